@@ -1,0 +1,19 @@
+// Binary notation: a number written in base 2, and that text read back as a
+// decimal numeral, which is the answer the player is expected to type.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Returns `n` in base 2: the digits "0" and "1" only, most significant first,
+// with no leading zeros, prefix or sign. The text of 0 is "0".
+std::string binary_text(std::uint32_t n);
+
+// Returns the unsigned 32-bit number that `text` denotes when read as a
+// decimal number, by the same rules as the player's answers (for "101", one
+// hundred and one). The binary texts of 0 to 1023, ten digits at most, always
+// have one. Longer binary texts are above 4294967295 in decimal and yield
+// nullopt: those turns are judged on the digits themselves.
+std::optional<std::uint32_t> expected_answer(std::string_view text);

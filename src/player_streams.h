@@ -1,0 +1,32 @@
+// The three streams the game talks to the player through, and the only code
+// that reads or writes them. A failure of the input or the output stream is
+// thrown as std::runtime_error whose what() is the whole message to show,
+// such as "cannot write standard output: No space left on device".
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+struct player_streams {
+  std::FILE* in;
+  std::FILE* out;
+  std::FILE* err;
+};
+
+// Reads one line from `in` into `line`: every byte up to and including the
+// next line feed, or up to the end of input when no line feed follows. Any
+// byte, NUL included, is part of the line. Returns false at the end of input,
+// when the read yielded no bytes at all. Throws when reading fails.
+bool read_line(std::FILE* in, std::string& line);
+
+// Writes `message` to `out` in one call. Throws when the write fails.
+void write_message(std::FILE* out, std::string_view message);
+
+// Writes `message` to `err` in one call. A failure is ignored: there is no
+// better place left to report it.
+void write_complaint(std::FILE* err, std::string_view message);
+
+// Flushes and closes `out` once the game is over, so that output lost in the
+// last flush is still reported. Throws when that fails.
+void close_output(std::FILE* out);

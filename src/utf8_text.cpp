@@ -1,0 +1,163 @@
+#include "utf8_text.h"
+
+#include <cstddef>
+
+namespace {
+
+// One step through UTF-8: a well-formed character, or the longest prefix of
+// one that stops being well-formed (a "maximal subpart", never empty).
+struct utf8_unit {
+  std::size_t length;
+  bool well_formed;
+};
+
+unsigned char byte_at(std::string_view bytes, std::size_t index) {
+  return static_cast<unsigned char>(bytes[index]);
+}
+
+// REQUIRES: `bytes` is not empty.
+utf8_unit first_unit(std::string_view bytes) {
+  const unsigned char lead = byte_at(bytes, 0);
+  if (lead < 0x80) {
+    return {1, true};
+  }
+  // The range allowed for the first continuation byte depends on the lead
+  // byte: it is what rules out overlong forms, surrogates and values above
+  // U+10FFFF. Every later continuation byte is 0x80 to 0xBF.
+  std::size_t continuations = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    continuations = 1;
+  } else if (lead == 0xE0) {
+    continuations = 2;
+    low = 0xA0;
+  } else if (lead == 0xED) {
+    continuations = 2;
+    high = 0x9F;
+  } else if (lead >= 0xE1 && lead <= 0xEF) {
+    continuations = 2;
+  } else if (lead == 0xF0) {
+    continuations = 3;
+    low = 0x90;
+  } else if (lead >= 0xF1 && lead <= 0xF3) {
+    continuations = 3;
+  } else if (lead == 0xF4) {
+    continuations = 3;
+    high = 0x8F;
+  } else {
+    return {1, false};
+  }
+  for (std::size_t index = 1; index <= continuations; ++index) {
+    if (index >= bytes.size() || byte_at(bytes, index) < low ||
+        byte_at(bytes, index) > high) {
+      return {index, false};
+    }
+    low = 0x80;
+    high = 0xBF;
+  }
+  return {continuations + 1, true};
+}
+
+bool is_one_byte_white_space(unsigned char b0) {
+  return (b0 >= 0x09 && b0 <= 0x0D) || b0 == 0x20;
+}
+
+// U+0085 and U+00A0.
+bool is_two_byte_white_space(unsigned char b0, unsigned char b1) {
+  return b0 == 0xC2 && (b1 == 0x85 || b1 == 0xA0);
+}
+
+// U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
+bool is_three_byte_white_space(unsigned char b0, unsigned char b1,
+                               unsigned char b2) {
+  switch (b0) {
+    case 0xE1:
+      return b1 == 0x9A && b2 == 0x80;
+    case 0xE2:
+      return (b1 == 0x80 && ((b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 ||
+                             b2 == 0xA9 || b2 == 0xAF)) ||
+             (b1 == 0x81 && b2 == 0x9F);
+    case 0xE3:
+      return b1 == 0x80 && b2 == 0x80;
+    default:
+      return false;
+  }
+}
+
+// The length of the white space character `text` starts with, or 0.
+std::size_t leading_white_space(std::string_view text) {
+  const std::size_t size = text.size();
+  if (size >= 1 && is_one_byte_white_space(byte_at(text, 0))) {
+    return 1;
+  }
+  if (size >= 2 && is_two_byte_white_space(byte_at(text, 0), byte_at(text, 1))) {
+    return 2;
+  }
+  if (size >= 3 && is_three_byte_white_space(byte_at(text, 0), byte_at(text, 1),
+                                             byte_at(text, 2))) {
+    return 3;
+  }
+  return 0;
+}
+
+// The length of the white space character `text` ends with, or 0. No lead
+// byte of a white space character is a continuation byte, so a match at the
+// end always starts a character of its own.
+std::size_t trailing_white_space(std::string_view text) {
+  const std::size_t size = text.size();
+  if (size >= 1 && is_one_byte_white_space(byte_at(text, size - 1))) {
+    return 1;
+  }
+  if (size >= 2 &&
+      is_two_byte_white_space(byte_at(text, size - 2), byte_at(text, size - 1))) {
+    return 2;
+  }
+  if (size >= 3 &&
+      is_three_byte_white_space(byte_at(text, size - 3), byte_at(text, size - 2),
+                                byte_at(text, size - 1))) {
+    return 3;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const utf8_unit unit = first_unit(bytes);
+    if (!unit.well_formed) {
+      return false;
+    }
+    bytes.remove_prefix(unit.length);
+  }
+  return true;
+}
+
+std::string repair_utf8(std::string_view bytes) {
+  static constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
+  std::string repaired;
+  repaired.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const utf8_unit unit = first_unit(bytes);
+    if (unit.well_formed) {
+      repaired.append(bytes.substr(0, unit.length));
+    } else {
+      repaired.append(replacement_character);
+    }
+    bytes.remove_prefix(unit.length);
+  }
+  return repaired;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  for (std::size_t length = leading_white_space(text); length != 0;
+       length = leading_white_space(text)) {
+    text.remove_prefix(length);
+  }
+  for (std::size_t length = trailing_white_space(text); length != 0;
+       length = trailing_white_space(text)) {
+    text.remove_suffix(length);
+  }
+  return text;
+}
