@@ -12,9 +12,11 @@
 int main() {
   // A reader that goes away must show as a failed write, not kill the game.
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-  // Every message must reach a script on a pipe as soon as its line is
-  // complete, and a complaint at once.
-  static_cast<void>(std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ));
+  // Every message is flushed as soon as it is written, so standard output
+  // behaves as line-buffered on a pipe too. Full buffering underneath keeps a
+  // message of two lines, the welcome, in one piece: a line-buffered stream
+  // may pass it on line by line.
+  static_cast<void>(std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ));
   static_cast<void>(std::setvbuf(stderr, nullptr, _IONBF, 0));
 
   const player_streams io{stdin, stdout, stderr};

@@ -32,7 +32,7 @@ void write_message(std::FILE* out, std::string_view message) {
   errno = 0;
   const std::size_t written =
       std::fwrite(message.data(), 1, message.size(), out);
-  if (written != message.size() || std::ferror(out) != 0) {
+  if (written != message.size() || std::fflush(out) != 0) {
     throw_stream_failure("cannot write standard output", errno);
   }
 }

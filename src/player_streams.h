@@ -20,7 +20,9 @@ struct player_streams {
 // when the read yielded no bytes at all. Throws when reading fails.
 bool read_line(std::FILE* in, std::string& line);
 
-// Writes `message` to `out` in one call. Throws when the write fails.
+// Writes `message` to `out` in one call and passes it on at once, so that a
+// player or a script on the other end has the whole message, and one message
+// is one write when `out` is fully buffered. Throws when the write fails.
 void write_message(std::FILE* out, std::string_view message);
 
 // Writes `message` to `err` in one call. A failure is ignored: there is no

@@ -1,1 +1,146 @@
+#include "game_loop.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "binary_notation.h"
+#include "stream_fixture.h"
+
+namespace {
+
+// Pearson's chi-squared statistic of `counts` against equal expected counts.
+double chi_squared(const std::vector<std::uint64_t>& counts, double draws) {
+  const double expected = draws / static_cast<double>(counts.size());
+  double statistic = 0;
+  for (const std::uint64_t count : counts) {
+    const double deviation = static_cast<double>(count) - expected;
+    statistic += deviation * deviation / expected;
+  }
+  return statistic;
+}
+
+// With a fixed seed every figure here is the same on every run; the
+// thresholds are the chi-squared critical values at p = 0.001, so an unbiased
+// draw is far inside them and a biased one far outside.
+TEST(DrawBelow, DrawsEveryValueBelowTheLimitEquallyOften) {
+  const struct {
+    std::uint32_t limit;
+    double critical_value;  // for limit - 1 degrees of freedom
+  } cases[] = {{1, 0.0}, {2, 10.83}, {5, 18.47}};
+  random_engine engine(20261222);
+  constexpr int draws = 200'000;
+  for (const auto& sample : cases) {
+    std::vector<std::uint64_t> counts(sample.limit);
+    for (int i = 0; i < draws; ++i) {
+      const std::uint32_t n = draw_below(sample.limit, engine);
+      ASSERT_LT(n, sample.limit);
+      ++counts[n];
+    }
+    EXPECT_LE(chi_squared(counts, draws), sample.critical_value)
+        << "limit " << sample.limit;
+  }
+}
+
+TEST(DrawBelow, ShowsNoModuloBiasAboveTwoToThe31) {
+  // A draw of raw 32-bit values modulo this limit would give the lowest third
+  // of the range twice the share of each other third.
+  constexpr std::uint32_t limit = 3U << 30U;
+  constexpr std::uint32_t third = 1U << 30U;
+  random_engine engine(20261222);
+  constexpr int draws = 300'000;
+  std::vector<std::uint64_t> thirds(3);
+  std::uint32_t highest = 0;
+  for (int i = 0; i < draws; ++i) {
+    const std::uint32_t n = draw_below(limit, engine);
+    ASSERT_LT(n, limit);
+    highest = std::max(highest, n);
+    ++thirds[n / third];
+  }
+  EXPECT_LE(chi_squared(thirds, draws), 13.82);  // 2 degrees of freedom
+  EXPECT_GT(highest, limit - limit / 1000);
+}
+
+TEST(Messages, AreWrittenInDecimalWithTheBinaryForm) {
+  EXPECT_EQ("Type 12 in binary\n", question_for(12));
+  EXPECT_EQ("Type 4294967295 in binary\n", question_for(4294967295U));
+  EXPECT_EQ("That's correct! 5 in binary is 101!\n", verdict_for(true, 5, "101"));
+  EXPECT_EQ("Nope! 12 in binary is 1100!\n", verdict_for(false, 12, "1100"));
+}
+
+// The first `count` numbers that a game with an engine seeded with `seed`
+// draws below `limit`.
+std::vector<std::uint32_t> upcoming_draws(std::uint32_t seed, std::uint32_t limit,
+                                          int count) {
+  random_engine engine(seed);
+  std::vector<std::uint32_t> numbers;
+  for (int i = 0; i < count; ++i) {
+    numbers.push_back(draw_below(limit, engine));
+  }
+  return numbers;
+}
+
+TEST(PlayGame, PlaysTurnsUntilAStopWord) {
+  const std::vector<std::uint32_t> numbers = upcoming_draws(7, 16, 3);
+  const std::string input = "16\n" + binary_text(numbers[0]) + "\n" +
+                            "abc\n" + std::to_string(numbers[1]) + "2\n" +
+                            " quit \n";
+  stream_fixture io(input);
+  random_engine engine(7);
+  play_game(io.streams(), engine);
+  const std::string second = std::to_string(numbers[1]);
+  EXPECT_EQ(std::string(welcome_message) + question_for(numbers[0]) +
+                verdict_for(true, numbers[0], binary_text(numbers[0])) +
+                question_for(numbers[1]) +
+                verdict_for(false, numbers[1], binary_text(numbers[1])) +
+                question_for(numbers[2]) + "Stopping...\n",
+            io.out());
+  EXPECT_EQ("abc\n is not a number!\n", io.err());
+}
+
+TEST(PlayGame, AsksForTheLimitAgainWhenItIsZero) {
+  stream_fixture io("0\n00\n1\n+0\n");
+  random_engine engine(1);
+  play_game(io.streams(), engine);
+  EXPECT_EQ(std::string(welcome_message) + "Type 0 in binary\n" +
+                "That's correct! 0 in binary is 0!\n" + "Type 0 in binary\n" +
+                "Stopping...\n",
+            io.out());
+  EXPECT_EQ("The upward limit must be at least 1!\n"
+            "The upward limit must be at least 1!\n",
+            io.err());
+}
+
+TEST(PlayGame, StopsAtTheLimitPromptWithoutAQuestion) {
+  for (const std::string_view input : {"q\n", "", "x\n"}) {
+    stream_fixture io(input);
+    random_engine engine(1);
+    play_game(io.streams(), engine);
+    EXPECT_EQ(std::string(welcome_message) + "Stopping...\n", io.out());
+  }
+}
+
+TEST(PlayGame, JudgesNumbersFrom1024OnByTheirDigits) {
+  constexpr std::uint32_t limit = 4294967295U;
+  const std::vector<std::uint32_t> numbers = upcoming_draws(3, limit, 3);
+  ASSERT_GE(numbers[0], 1024U);
+  ASSERT_GE(numbers[1], 1024U);
+  const std::string input = std::to_string(limit) + "\n" + " +000" +
+                            binary_text(numbers[0]) + "\r\n" +
+                            binary_text(numbers[1]) + "1\n" + "exit\n";
+  stream_fixture io(input);
+  random_engine engine(3);
+  play_game(io.streams(), engine);
+  EXPECT_EQ(std::string(welcome_message) + question_for(numbers[0]) +
+                verdict_for(true, numbers[0], binary_text(numbers[0])) +
+                question_for(numbers[1]) +
+                verdict_for(false, numbers[1], binary_text(numbers[1])) +
+                question_for(numbers[2]) + "Stopping...\n",
+            io.out());
+  EXPECT_EQ("", io.err());
+}
+
+}  // namespace

@@ -1,1 +1,146 @@
+#include "utf8_text.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace std::string_view_literals;
+
+// Every character with the White_Space property, as UTF-8.
+constexpr std::string_view white_space[] = {
+    "\t",           "\n",           "\v",           "\f",
+    "\r",           " ",            "\xC2\x85",     "\xC2\xA0",
+    "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
+    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+    "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
+    "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
+    "\xE3\x80\x80",
+};
+
+// Characters next to those, in value or in encoding, that are not White_Space.
+constexpr std::string_view not_white_space[] = {
+    "\x08",         "\x0E",         "\x1C",         "\x1D",
+    "\x1E",         "\x1F",         "\x21",         "\x7F",
+    "\xC2\x84",     "\xC2\x86",     "\xC2\x9F",     "\xC2\xA1",
+    "\xE1\x9A\x81", "\xE1\xA0\x8E", "\xE2\x80\x8B", "\xE2\x80\x8C",
+    "\xE2\x80\x8D", "\xE2\x80\xA7", "\xE2\x80\xAA", "\xE2\x80\xAE",
+    "\xE2\x80\xB0", "\xE2\x81\x9E", "\xE2\x81\xA0", "\xE3\x80\x81",
+    "\xEF\xBB\xBF", "\xEF\xBC\x90",
+};
+
+TEST(TrimWhiteSpace, DropsEveryWhiteSpaceCharacterAtEitherEnd) {
+  for (const std::string_view space : white_space) {
+    SCOPED_TRACE(testing::PrintToString(space));
+    const std::string text = std::string(space) + "42" + std::string(space);
+    EXPECT_EQ("42", trim_white_space(text));
+    EXPECT_EQ("", trim_white_space(std::string(space) + std::string(space)));
+  }
+}
+
+TEST(TrimWhiteSpace, KeepsCharactersThatAreNotWhiteSpace) {
+  for (const std::string_view other : not_white_space) {
+    SCOPED_TRACE(testing::PrintToString(other));
+    const std::string text = std::string(other) + "42" + std::string(other);
+    EXPECT_EQ(text, trim_white_space(" " + text + "\n"));
+  }
+}
+
+TEST(TrimWhiteSpace, LeavesTheInsideAlone) {
+  EXPECT_EQ("4 2", trim_white_space(" \t4 2\r\n"));
+  EXPECT_EQ("a\xE3\x80\x80z", trim_white_space("\xE3\x80\x80" "a\xE3\x80\x80z\xC2\xA0"));
+  EXPECT_EQ("", trim_white_space(""));
+  EXPECT_EQ("", trim_white_space(" \t\r\n\xE2\x80\xA8 "));
+}
+
+TEST(TrimWhiteSpace, TakesNoBrokenSequenceForWhiteSpace) {
+  // Truncated white space, and white space bytes behind a lone lead byte.
+  EXPECT_EQ("\xE3\x80", trim_white_space("\xE3\x80"));
+  EXPECT_EQ("\xC2", trim_white_space("\xC2"));
+  EXPECT_EQ("\x80\x80", trim_white_space("\x80\x80"));
+  EXPECT_EQ("1\xE2\x80", trim_white_space(" 1\xE2\x80"));
+  EXPECT_EQ("\xF0", trim_white_space("\xF0\xE2\x80\x80"));
+}
+
+struct utf8_case {
+  std::string_view bytes;
+  std::string_view repaired;  // with U+FFFD written as "~"
+};
+
+// Well-formed sequences at the edges of each range.
+constexpr utf8_case valid_cases[] = {
+    {""sv, ""sv},
+    {"plain ASCII\n"sv, "plain ASCII\n"sv},
+    {"nul \0 inside"sv, "nul \0 inside"sv},
+    {"\x7F"sv, "\x7F"sv},
+    {"\xC2\x80"sv, "\xC2\x80"sv},
+    {"\xDF\xBF"sv, "\xDF\xBF"sv},
+    {"\xE0\xA0\x80"sv, "\xE0\xA0\x80"sv},
+    {"\xED\x9F\xBF"sv, "\xED\x9F\xBF"sv},
+    {"\xEE\x80\x80"sv, "\xEE\x80\x80"sv},
+    {"\xEF\xBF\xBF"sv, "\xEF\xBF\xBF"sv},
+    {"\xF0\x90\x80\x80"sv, "\xF0\x90\x80\x80"sv},
+    {"\xF4\x8F\xBF\xBF"sv, "\xF4\x8F\xBF\xBF"sv},
+};
+
+// Each kind of ill-formed UTF-8, and how its maximal subparts are replaced.
+constexpr utf8_case invalid_cases[] = {
+    {"\x80"sv, "~"sv},                      // stray continuation byte
+    {"a\xBF" "b"sv, "a~b"sv},
+    {"\xC0\xAF"sv, "~~"sv},                 // overlong, lead never valid
+    {"\xC1\xBF"sv, "~~"sv},
+    {"\xE0\x80\xAF"sv, "~~~"sv},            // overlong three-byte form
+    {"\xF0\x80\x80\xAF"sv, "~~~~"sv},       // overlong four-byte form
+    {"\xED\xA0\x80"sv, "~~~"sv},            // surrogate U+D800
+    {"\xED\xBF\xBF"sv, "~~~"sv},            // surrogate U+DFFF
+    {"\xF4\x90\x80\x80"sv, "~~~~"sv},       // U+110000
+    {"\xF5\x80\x80\x80"sv, "~~~~"sv},       // lead byte above F4
+    {"\xFF"sv, "~"sv},
+    {"\xC2"sv, "~"sv},                      // truncated at the end
+    {"\xE2\x82"sv, "~"sv},
+    {"\xF0\x9F\x98"sv, "~"sv},
+    {"\xE2\x82" "A"sv, "~A"sv},             // truncated before another character
+    {"\xF0\x9F\x98\n"sv, "~\n"sv},
+    {"\xE2\x82\xE2\x82\xAC"sv, "~\xE2\x82\xAC"sv},
+    // The example of the Unicode Standard's "substitution of maximal subparts".
+    {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64"sv, "a~~~b~c~~d"sv},
+};
+
+std::string with_replacement_characters(std::string_view shown) {
+  std::string text;
+  for (const char c : shown) {
+    text += c == '~' ? std::string("\xEF\xBF\xBD") : std::string(1, c);
+  }
+  return text;
+}
+
+TEST(Utf8, AcceptsWellFormedSequencesUnchanged) {
+  for (const utf8_case& sample : valid_cases) {
+    SCOPED_TRACE(testing::PrintToString(sample.bytes));
+    EXPECT_TRUE(is_valid_utf8(sample.bytes));
+    EXPECT_EQ(sample.bytes, repair_utf8(sample.bytes));
+  }
+}
+
+TEST(Utf8, ReplacesEachMaximalSubpartOfIllFormedSequences) {
+  for (const utf8_case& sample : invalid_cases) {
+    SCOPED_TRACE(testing::PrintToString(sample.bytes));
+    EXPECT_FALSE(is_valid_utf8(sample.bytes));
+    const std::string repaired = repair_utf8(sample.bytes);
+    EXPECT_EQ(with_replacement_characters(sample.repaired), repaired);
+    EXPECT_TRUE(is_valid_utf8(repaired));
+  }
+}
+
+TEST(Utf8, ReadsNoFurtherThanTheViewEnds) {
+  // The view stops inside a sequence whose remaining bytes lie beyond it.
+  const std::string_view whole = "\xE2\x82\xAC\xF0\x9F\x98\x80";
+  EXPECT_FALSE(is_valid_utf8(whole.substr(0, 2)));
+  EXPECT_FALSE(is_valid_utf8(whole.substr(3, 3)));
+  EXPECT_EQ("\xEF\xBF\xBD", repair_utf8(whole.substr(3, 3)));
+  EXPECT_EQ("\xE2\x82", trim_white_space(std::string_view("\xE2\x82\x80").substr(0, 2)));
+}
+
+}  // namespace
