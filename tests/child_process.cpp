@@ -1,0 +1,208 @@
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+void make_pipe(std::array<int, 2>& ends) {
+  if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
+    fail("pipe2");
+  }
+}
+
+// In the child, after fork: puts the planned stream at `target`. Only
+// async-signal-safe calls from here on.
+void place_stream(const stream_plan& plan, int target, int pipe_end) {
+  int source = -1;
+  switch (plan.how) {
+    case stream_plan::kind::pipe:
+      source = pipe_end;
+      break;
+    case stream_plan::kind::path:
+      source = ::open(plan.path.c_str(), plan.flags | O_CLOEXEC);
+      break;
+    case stream_plan::kind::closed:
+      ::close(target);
+      return;
+    case stream_plan::kind::descriptor:
+      source = plan.descriptor;
+      break;
+  }
+  if (source < 0 || ::dup2(source, target) < 0) {
+    ::_exit(126);
+  }
+}
+
+int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+void ignore_broken_pipes() {
+  static const bool ignored = [] {
+    ::signal(SIGPIPE, SIG_IGN);
+    return true;
+  }();
+  static_cast<void>(ignored);
+}
+
+}  // namespace
+
+std::string velmora_path() {
+  if (const char* path = std::getenv("VELMORA_BINARY")) {
+    return path;
+  }
+  return VELMORA_BINARY;
+}
+
+void close_descriptor(int& fd) {
+  if (fd >= 0) {
+    ::close(fd);
+    fd = -1;
+  }
+}
+
+child_process start_velmora(const child_plan& plan) {
+  ignore_broken_pipes();
+  std::array<int, 2> in{-1, -1};
+  std::array<int, 2> out{-1, -1};
+  std::array<int, 2> err{-1, -1};
+  if (plan.in.how == stream_plan::kind::pipe) make_pipe(in);
+  if (plan.out.how == stream_plan::kind::pipe) make_pipe(out);
+  if (plan.err.how == stream_plan::kind::pipe) make_pipe(err);
+  const std::string path = velmora_path();
+
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    fail("fork");
+  }
+  if (pid == 0) {
+    if (plan.own_session) {
+      ::setsid();
+    }
+    place_stream(plan.in, STDIN_FILENO, in[0]);
+    place_stream(plan.out, STDOUT_FILENO, out[1]);
+    place_stream(plan.err, STDERR_FILENO, err[1]);
+    ::signal(SIGPIPE, SIG_DFL);
+    char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    ::execv(path.c_str(), argv);
+    ::_exit(127);
+  }
+  child_process child;
+  child.pid = pid;
+  close_descriptor(in[0]);
+  close_descriptor(out[1]);
+  close_descriptor(err[1]);
+  child.to_stdin = in[1];
+  child.from_stdout = out[0];
+  child.from_stderr = err[0];
+  return child;
+}
+
+child_outcome finish(child_process& child, std::string_view input,
+                     std::chrono::steady_clock::time_point deadline) {
+  child_outcome outcome;
+  if (child.to_stdin >= 0) {
+    ::fcntl(child.to_stdin, F_SETFL, O_NONBLOCK);
+    if (input.empty()) {
+      close_descriptor(child.to_stdin);
+    }
+  }
+  while (child.to_stdin >= 0 || child.from_stdout >= 0 ||
+         child.from_stderr >= 0) {
+    std::array<pollfd, 3> watched{{{child.to_stdin, POLLOUT, 0},
+                                   {child.from_stdout, POLLIN, 0},
+                                   {child.from_stderr, POLLIN, 0}}};
+    const int ready = ::poll(watched.data(), watched.size(),
+                             milliseconds_until(deadline));
+    if (ready == 0) {
+      outcome.timed_out = true;
+      break;
+    }
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      fail("poll");
+    }
+    if (watched[0].revents != 0) {
+      const ssize_t written = ::write(child.to_stdin, input.data(), input.size());
+      if (written > 0) {
+        input.remove_prefix(static_cast<std::size_t>(written));
+      }
+      if (input.empty() || (written < 0 && errno != EAGAIN)) {
+        close_descriptor(child.to_stdin);
+      }
+    }
+    const std::array<std::pair<int*, std::string*>, 2> readers{
+        {{&child.from_stdout, &outcome.out}, {&child.from_stderr, &outcome.err}}};
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+      if (watched[i + 1].revents == 0) continue;
+      std::array<char, 65536> buffer{};
+      const ssize_t got = ::read(*readers[i].first, buffer.data(), buffer.size());
+      if (got > 0) {
+        readers[i].second->append(buffer.data(), static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        close_descriptor(*readers[i].first);
+      }
+    }
+  }
+  close_descriptor(child.to_stdin);
+  close_descriptor(child.from_stdout);
+  close_descriptor(child.from_stderr);
+
+  int status = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(child.pid, &status, WNOHANG);
+    if (done == child.pid) break;
+    if (outcome.timed_out || std::chrono::steady_clock::now() >= deadline) {
+      outcome.timed_out = true;
+      ::kill(child.pid, SIGKILL);
+      ::waitpid(child.pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (WIFEXITED(status)) outcome.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  child.pid = -1;
+  return outcome;
+}
+
+child_outcome run_velmora(std::string_view input, const child_plan& plan,
+                          std::chrono::seconds limit) {
+  child_process child = start_velmora(plan);
+  return finish(child, input, std::chrono::steady_clock::now() + limit);
+}
+
+bool read_until(int fd, std::string& text, std::string_view wanted,
+                std::chrono::steady_clock::time_point deadline) {
+  while (text.find(wanted) == std::string::npos) {
+    pollfd watched{fd, POLLIN, 0};
+    const int ready = ::poll(&watched, 1, milliseconds_until(deadline));
+    if (ready <= 0) {
+      if (ready < 0 && errno == EINTR) continue;
+      return false;
+    }
+    std::array<char, 4096> buffer{};
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got <= 0) {
+      return false;
+    }
+    text.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  return true;
+}

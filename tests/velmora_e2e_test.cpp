@@ -1,0 +1,434 @@
+// The built game, run as a player or a script meets it: whole sessions on
+// pipes checked byte for byte, interactive play that reads each question
+// before answering, a terminal session, and faults of the standard streams.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "child_process.h"
+
+namespace {
+
+using namespace std::string_literals;
+using namespace std::string_view_literals;
+using clock_type = std::chrono::steady_clock;
+
+const std::string welcome =
+    "Welcome to velmora! Type \"quit\" anytime to stop playing.\n"
+    "Provide an upward limit for generated numbers:\n";
+const std::string zero_question = "Type 0 in binary\n";
+const std::string zero_right = "That's correct! 0 in binary is 0!\n";
+const std::string zero_wrong = "Nope! 0 in binary is 0!\n";
+const std::string stopping = "Stopping...\n";
+
+// With an upper limit of 1 every question is about 0, so whole sessions can
+// be checked byte for byte.
+struct session_case {
+  std::string_view name;
+  std::string input;
+  std::string out;
+  std::string err;
+};
+
+void expect_session(const session_case& sample) {
+  SCOPED_TRACE(std::string(sample.name));
+  const child_outcome outcome = run_velmora(sample.input);
+  EXPECT_FALSE(outcome.timed_out);
+  EXPECT_EQ(sample.out, outcome.out);
+  EXPECT_EQ(sample.err, outcome.err);
+  EXPECT_EQ(0, outcome.exit_status);
+}
+
+TEST(Session, JudgesAnswersAtLimitOne) {
+  const session_case cases[] = {
+      {"right answers in every form",
+       "1\n0\n00\n+0\n \t0\xC2\xA0\r\n q \n",
+       welcome + zero_question + zero_right + zero_question + zero_right +
+           zero_question + zero_right + zero_question + zero_right +
+           zero_question + stopping,
+       ""},
+      {"wrong answers",
+       "1\n5\n110\n4294967295\nquit\n",
+       welcome + zero_question + zero_wrong + zero_question + zero_wrong +
+           zero_question + zero_wrong + zero_question + stopping,
+       ""},
+      {"a stop word as an answer gets no verdict", "1\nexit\n",
+       welcome + zero_question + stopping, ""},
+      {"lines ended by a carriage return", "1\r\n0\r\nx\r\nstop\r\n",
+       welcome + zero_question + zero_right + zero_question + stopping,
+       "x\r\n is not a number!\n"},
+  };
+  for (const session_case& sample : cases) {
+    expect_session(sample);
+  }
+}
+
+TEST(Session, StopsOnEveryStopWordAtTheLimitPrompt) {
+  for (const std::string_view word :
+       {"quit\n", ":q\n", "q\n", "stop\n", "exit\n", " quit \n", "exit\t\n",
+        "\xE3\x80\x80q\r\n"}) {
+    expect_session({word, std::string(word), welcome + stopping, ""});
+  }
+}
+
+TEST(Session, ComplainsAboutEachLineThatIsNeitherNumberNorStopWord) {
+  const std::vector<std::string> junk = {
+      "4294967296\n", "-1\n", "-0\n", "4 2\n", "4.0\n", "+\n", "-\n",
+      "++4\n", "0x10\n", "\n", "Quit\n", "QUIT\n", "Exit\n", "quit!\n",
+      "qq\n", ": q\n", ":quit\n", "  spaced  \t\n", "\xEF\xBC\x90\n",
+      "\xE2\x80\x8B" "0\n",
+  };
+  std::string input = "1\n";
+  std::string err;
+  for (const std::string& line : junk) {
+    input += line;
+    err += line + " is not a number!\n";
+  }
+  input += "0\nq\n";
+  // The question is not repeated, and the answer after the complaints is
+  // judged against it.
+  expect_session({"junk", input,
+                  welcome + zero_question + zero_right + zero_question + stopping,
+                  err});
+}
+
+TEST(Session, HandlesEveryPointLeftOpen) {
+  const session_case cases[] = {
+      {"a limit of 0 is refused and asked again without the welcome",
+       "0\n000\n1\nq\n", welcome + zero_question + stopping,
+       "The upward limit must be at least 1!\n"
+       "The upward limit must be at least 1!\n"},
+      {"end of input at the limit prompt", "", welcome + stopping, ""},
+      {"end of input at the answer prompt", "1\n",
+       welcome + zero_question + stopping, ""},
+      {"end of input after complaints", "1\nx\n",
+       welcome + zero_question + stopping, "x\n is not a number!\n"},
+      {"a last answer without a line feed", "1\n0",
+       welcome + zero_question + zero_right + zero_question + stopping, ""},
+      {"a last complaint without a line feed", "abc",
+       welcome + stopping, "abc is not a number!\n"},
+      {"invalid UTF-8 is shown repaired", "\xC0\xAF\n1\n\xE2\x82\n0\xFF\n\x80q\nq\n",
+       welcome + zero_question + stopping,
+       "\xEF\xBF\xBD\xEF\xBF\xBD\n is not a number!\n"
+       "\xEF\xBF\xBD\n is not a number!\n"
+       "0\xEF\xBF\xBD\n is not a number!\n"
+       "\xEF\xBF\xBDq\n is not a number!\n"},
+      {"NUL bytes are echoed", "1\n\0\n0\0\n0\nq\n"s,
+       welcome + zero_question + zero_right + zero_question + stopping,
+       "\0\n is not a number!\n0\0\n is not a number!\n"s},
+  };
+  for (const session_case& sample : cases) {
+    expect_session(sample);
+  }
+}
+
+// The numbers asked in a session's standard output.
+std::vector<std::uint32_t> asked_numbers(std::string_view out) {
+  std::vector<std::uint32_t> numbers;
+  // Each question follows a line feed; the welcome's "Type" does not.
+  constexpr std::string_view question = "\nType ";
+  for (std::size_t at = out.find(question); at != std::string_view::npos;
+       at = out.find(question, at + 1)) {
+    std::uint32_t n = 0;
+    const char* first = out.data() + at + question.size();
+    std::from_chars(first, out.data() + out.size(), n);
+    numbers.push_back(n);
+  }
+  return numbers;
+}
+
+TEST(Session, AsksOnlyNumbersBelowTheLimit) {
+  for (const std::uint32_t limit : {2U, 5U}) {
+    std::string input = std::to_string(limit) + "\n";
+    for (int turn = 0; turn < 2000; ++turn) input += "0\n";
+    const child_outcome outcome = run_velmora(input + "q\n");
+    ASSERT_EQ(0, outcome.exit_status);
+    const std::vector<std::uint32_t> numbers = asked_numbers(outcome.out);
+    ASSERT_EQ(2001U, numbers.size());
+    const std::set<std::uint32_t> seen(numbers.begin(), numbers.end());
+    EXPECT_EQ(limit, seen.size()) << "every value from 0 to the limit - 1";
+    EXPECT_LT(*seen.rbegin(), limit);
+  }
+}
+
+// A game driven over pipes that reads each message before it answers.
+class interactive_game {
+ public:
+  interactive_game() : child_(start_velmora({})) {}
+  ~interactive_game() {
+    if (child_.pid > 0) finish(child_, "", deadline_);
+  }
+  interactive_game(const interactive_game&) = delete;
+  interactive_game& operator=(const interactive_game&) = delete;
+
+  // The next line of standard output, line feed included; "" on a timeout.
+  std::string next_line() {
+    if (!read_until(child_.from_stdout, pending_, "\n", deadline_)) {
+      return "";
+    }
+    const std::size_t end = pending_.find('\n') + 1;
+    std::string line = pending_.substr(0, end);
+    pending_.erase(0, end);
+    return line;
+  }
+
+  void send(std::string_view text) {
+    ASSERT_EQ(static_cast<ssize_t>(text.size()),
+              ::write(child_.to_stdin, text.data(), text.size()));
+  }
+
+  // Reads a question and returns its number.
+  std::uint32_t question() {
+    const std::string line = next_line();
+    std::uint32_t n = 0;
+    const auto parsed = std::from_chars(line.data() + 5, line.data() + line.size(), n);
+    EXPECT_EQ("Type " + std::to_string(n) + " in binary\n", line);
+    static_cast<void>(parsed);
+    return n;
+  }
+
+  child_process& child() { return child_; }
+  child_outcome end() { return finish(child_, "", deadline_); }
+
+ private:
+  child_process child_;
+  std::string pending_;
+  clock_type::time_point deadline_ = clock_type::now() + std::chrono::seconds(30);
+};
+
+std::string binary_of(std::uint32_t n) {
+  std::string text;
+  do {
+    text.insert(text.begin(), static_cast<char>('0' + (n & 1U)));
+    n >>= 1U;
+  } while (n != 0);
+  return text;
+}
+
+TEST(Interactive, PlaysTheSampleGame) {
+  interactive_game game;
+  EXPECT_EQ("Welcome to velmora! Type \"quit\" anytime to stop playing.\n",
+            game.next_line());
+  EXPECT_EQ("Provide an upward limit for generated numbers:\n", game.next_line());
+  game.send("16\n");
+  for (int turn = 0; turn < 20; ++turn) {
+    const std::uint32_t n = game.question();
+    ASSERT_LT(n, 16U);
+    const std::string right = binary_of(n);
+    if (turn % 2 == 0) {
+      game.send(turn % 4 == 0 ? right + "\n" : " 0" + right + " \n");
+      EXPECT_EQ("That's correct! " + std::to_string(n) + " in binary is " +
+                    right + "!\n",
+                game.next_line());
+    } else {
+      game.send(right + "1\n");
+      EXPECT_EQ("Nope! " + std::to_string(n) + " in binary is " + right + "!\n",
+                game.next_line());
+    }
+  }
+  game.question();
+  game.send("quit\n");
+  EXPECT_EQ(stopping, game.next_line());
+  const child_outcome outcome = game.end();
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ("", outcome.err);
+}
+
+TEST(Interactive, PlaysNumbersFrom1024OnByTheirDigits) {
+  interactive_game game;
+  game.next_line();
+  game.next_line();
+  game.send("4294967295\n");
+  for (int turn = 0; turn < 20; ++turn) {
+    const std::uint32_t n = game.question();
+    const std::string right = binary_of(n);
+    const std::string shown = std::to_string(n) + " in binary is " + right + "!\n";
+    switch (turn % 4) {
+      case 0:
+        game.send(right + "\n");
+        EXPECT_EQ("That's correct! " + shown, game.next_line());
+        break;
+      case 1:
+        game.send("\t+0000" + right + "\r\n");
+        EXPECT_EQ("That's correct! " + shown, game.next_line());
+        break;
+      case 2:
+        game.send(std::to_string(n) + "\n");
+        EXPECT_EQ("Nope! " + shown, game.next_line());
+        break;
+      default:
+        // Still a number of any length; junk still draws the complaint.
+        game.send("1" + right + "\n");
+        EXPECT_EQ("Nope! " + shown, game.next_line());
+        break;
+    }
+  }
+  game.question();
+  game.send("-1\n:q\n");
+  EXPECT_EQ(stopping, game.next_line());
+  const child_outcome outcome = game.end();
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ("-1\n is not a number!\n", outcome.err);
+}
+
+TEST(Interactive, SendsEachMessageInOneWrite) {
+  // On a packet socket every write arrives as one packet of its own.
+  std::array<int, 2> sockets{-1, -1};
+  ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0,
+                            sockets.data()));
+  child_plan plan;
+  plan.out = stream_plan::given(sockets[1]);
+  child_process child = start_velmora(plan);
+  close_descriptor(sockets[1]);
+  const child_outcome outcome =
+      finish(child, "1\nx\n0\n5\nq\n", clock_type::now() + std::chrono::seconds(30));
+  EXPECT_EQ(0, outcome.exit_status);
+  std::vector<std::string> packets;
+  std::array<char, 4096> buffer{};
+  for (ssize_t got = 0;
+       (got = ::recv(sockets[0], buffer.data(), buffer.size(), MSG_DONTWAIT)) > 0;) {
+    packets.emplace_back(buffer.data(), static_cast<std::size_t>(got));
+  }
+  close_descriptor(sockets[0]);
+  EXPECT_EQ((std::vector<std::string>{welcome, zero_question, zero_right,
+                                      zero_question, zero_wrong, zero_question,
+                                      stopping}),
+            packets);
+}
+
+TEST(Terminal, PlaysAndStopsOnControlD) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(0, ::grantpt(master));
+  ASSERT_EQ(0, ::unlockpt(master));
+  const std::string terminal = ::ptsname(master);
+  child_plan plan;
+  plan.in = stream_plan::file(terminal, O_RDWR);
+  plan.out = stream_plan::file(terminal, O_RDWR);
+  plan.err = stream_plan::file(terminal, O_RDWR);
+  plan.own_session = true;
+  child_process child = start_velmora(plan);
+  const auto deadline = clock_type::now() + std::chrono::seconds(30);
+
+  std::string screen;
+  EXPECT_TRUE(read_until(master, screen, "numbers:\r\n", deadline));
+  ASSERT_EQ(2, ::write(master, "1\n", 2));
+  EXPECT_TRUE(read_until(master, screen, "Type 0 in binary\r\n", deadline));
+  ASSERT_EQ(4, ::write(master, "abc\n", 4));
+  EXPECT_TRUE(read_until(master, screen, "not a number!\r\n", deadline));
+  ASSERT_EQ(2, ::write(master, "0\n", 2));
+  EXPECT_TRUE(read_until(master, screen, "is 0!\r\nType 0 in binary\r\n", deadline));
+  ASSERT_EQ(1, ::write(master, "\x04", 1));  // Ctrl-D at the start of a line
+  EXPECT_TRUE(read_until(master, screen, "Stopping...\r\n", deadline));
+  const child_outcome outcome = finish(child, "", deadline);
+  ::close(master);
+
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ(
+      "Welcome to velmora! Type \"quit\" anytime to stop playing.\r\n"
+      "Provide an upward limit for generated numbers:\r\n"
+      "1\r\nType 0 in binary\r\n"
+      "abc\r\nabc\r\n is not a number!\r\n"
+      "0\r\nThat's correct! 0 in binary is 0!\r\nType 0 in binary\r\n"
+      "Stopping...\r\n",
+      screen);
+}
+
+// Faults from outside: each ends the game by itself, with the right status
+// and the right words on standard error.
+TEST(Faults, FailsWhenStandardOutputIsFull) {
+  child_plan plan;
+  plan.out = stream_plan::file("/dev/full", O_WRONLY);
+  const child_outcome outcome = run_velmora("1\n0\nq\n", plan);
+  EXPECT_FALSE(outcome.timed_out);
+  EXPECT_EQ(1, outcome.exit_status);
+  EXPECT_EQ("velmora: cannot write standard output: No space left on device\n",
+            outcome.err);
+}
+
+TEST(Faults, FailsWhenStandardOutputIsClosed) {
+  child_plan plan;
+  plan.out = stream_plan::none();
+  const child_outcome outcome = run_velmora("1\n0\nq\n", plan);
+  EXPECT_FALSE(outcome.timed_out);
+  EXPECT_EQ(1, outcome.exit_status);
+  EXPECT_EQ("velmora: cannot write standard output: Bad file descriptor\n",
+            outcome.err);
+}
+
+TEST(Faults, FailsWhenTheReaderOfStandardOutputGoesAway) {
+  interactive_game game;
+  game.next_line();
+  game.next_line();
+  close_descriptor(game.child().from_stdout);
+  std::string answers = "1\n";
+  for (int turn = 0; turn < 100'000; ++turn) answers += "0\n";
+  const child_outcome outcome =
+      finish(game.child(), answers, clock_type::now() + std::chrono::seconds(30));
+  EXPECT_FALSE(outcome.timed_out);
+  EXPECT_EQ(0, outcome.signal);
+  EXPECT_EQ(1, outcome.exit_status);
+  EXPECT_EQ("velmora: cannot write standard output: Broken pipe\n", outcome.err);
+}
+
+TEST(Faults, PlaysOnWhenStandardErrorIsClosed) {
+  child_plan plan;
+  plan.err = stream_plan::none();
+  const child_outcome outcome = run_velmora("0\n1\nabc\n0\nq\n", plan);
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ(welcome + zero_question + zero_right + zero_question + stopping,
+            outcome.out);
+}
+
+TEST(Faults, FailsWhenStandardInputCannotBeRead) {
+  const struct {
+    std::string_view name;
+    stream_plan in;
+    std::string err;
+  } cases[] = {
+      {"a directory", stream_plan::file(".", O_RDONLY | O_DIRECTORY),
+       "velmora: cannot read standard input: Is a directory\n"},
+      {"closed", stream_plan::none(),
+       "velmora: cannot read standard input: Bad file descriptor\n"},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(std::string(sample.name));
+    child_plan plan;
+    plan.in = sample.in;
+    const child_outcome outcome = run_velmora("", plan);
+    EXPECT_FALSE(outcome.timed_out);
+    EXPECT_EQ(1, outcome.exit_status);
+    EXPECT_EQ(welcome, outcome.out);
+    EXPECT_EQ(sample.err, outcome.err);
+  }
+}
+
+TEST(Faults, JudgesLinesOfAnyLength) {
+  const std::string long_line(64U << 20U, 'x');
+  const child_outcome junk = run_velmora("1\n" + long_line + "\nq\n");
+  EXPECT_EQ(0, junk.exit_status);
+  EXPECT_EQ(welcome + zero_question + stopping, junk.out);
+  EXPECT_TRUE(junk.err == long_line + "\n is not a number!\n")
+      << "standard error holds " << junk.err.size() << " bytes";
+
+  // Ten million zeros and a 5: the limit is 5.
+  const child_outcome limit =
+      run_velmora(std::string(10'000'000, '0') + "5\nq\n");
+  EXPECT_EQ(0, limit.exit_status);
+  const std::vector<std::uint32_t> numbers = asked_numbers(limit.out);
+  ASSERT_EQ(1U, numbers.size());
+  EXPECT_LT(numbers[0], 5U);
+  EXPECT_EQ("", limit.err);
+}
+
+}  // namespace
