@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
+
+#include "number_prompt.h"
 
 namespace {
 
@@ -60,6 +64,21 @@ TEST(ExpectedAnswer, ExistsExactlyUpTo1023) {
   }
   for (const std::uint32_t n : {1024U, 1025U, 2047U, 65536U, 4294967295U}) {
     EXPECT_EQ(std::nullopt, expected_answer(binary_text(n))) << n;
+  }
+}
+
+// How a player's line is judged for the number 5: as a number, compared
+// with the expected answer one hundred and one.
+TEST(ExpectedAnswer, JudgesThePlayersLinesForFive) {
+  const std::optional<std::uint32_t> expected = expected_answer(binary_text(5));
+  ASSERT_EQ(101U, expected);
+  for (const std::string_view right : {"101\n", "0101\n", "  101 \t\n", "+101\r\n"}) {
+    EXPECT_EQ(line_verdict<std::uint32_t>{*expected}, judge_number_line(right)) << right;
+  }
+  for (const std::string_view wrong : {"5\n", "110\n", "2\n", "1010\n"}) {
+    const line_verdict<std::uint32_t> verdict = judge_number_line(wrong);
+    ASSERT_TRUE(std::holds_alternative<std::uint32_t>(verdict)) << wrong;
+    EXPECT_NE(*expected, std::get<std::uint32_t>(verdict)) << wrong;
   }
 }
 
