@@ -91,7 +91,8 @@ std::size_t leading_white_space(std::string_view text) {
   if (size >= 1 && is_one_byte_white_space(byte_at(text, 0))) {
     return 1;
   }
-  if (size >= 2 && is_two_byte_white_space(byte_at(text, 0), byte_at(text, 1))) {
+  if (size >= 2 &&
+      is_two_byte_white_space(byte_at(text, 0), byte_at(text, 1))) {
     return 2;
   }
   if (size >= 3 && is_three_byte_white_space(byte_at(text, 0), byte_at(text, 1),
@@ -109,13 +110,13 @@ std::size_t trailing_white_space(std::string_view text) {
   if (size >= 1 && is_one_byte_white_space(byte_at(text, size - 1))) {
     return 1;
   }
-  if (size >= 2 &&
-      is_two_byte_white_space(byte_at(text, size - 2), byte_at(text, size - 1))) {
+  if (size >= 2 && is_two_byte_white_space(byte_at(text, size - 2),
+                                           byte_at(text, size - 1))) {
     return 2;
   }
-  if (size >= 3 &&
-      is_three_byte_white_space(byte_at(text, size - 3), byte_at(text, size - 2),
-                                byte_at(text, size - 1))) {
+  if (size >= 3 && is_three_byte_white_space(byte_at(text, size - 3),
+                                             byte_at(text, size - 2),
+                                             byte_at(text, size - 1))) {
     return 3;
   }
   return 0;

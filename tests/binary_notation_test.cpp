@@ -72,8 +72,10 @@ TEST(ExpectedAnswer, ExistsExactlyUpTo1023) {
 TEST(ExpectedAnswer, JudgesThePlayersLinesForFive) {
   const std::optional<std::uint32_t> expected = expected_answer(binary_text(5));
   ASSERT_EQ(101U, expected);
-  for (const std::string_view right : {"101\n", "0101\n", "  101 \t\n", "+101\r\n"}) {
-    EXPECT_EQ(line_verdict<std::uint32_t>{*expected}, judge_number_line(right)) << right;
+  for (const std::string_view right :
+       {"101\n", "0101\n", "  101 \t\n", "+101\r\n"}) {
+    EXPECT_EQ(line_verdict<std::uint32_t>{*expected}, judge_number_line(right))
+        << right;
   }
   for (const std::string_view wrong : {"5\n", "110\n", "2\n", "1010\n"}) {
     const line_verdict<std::uint32_t> verdict = judge_number_line(wrong);

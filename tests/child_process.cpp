@@ -128,8 +128,8 @@ child_outcome finish(child_process& child, std::string_view input,
     std::array<pollfd, 3> watched{{{child.to_stdin, POLLOUT, 0},
                                    {child.from_stdout, POLLIN, 0},
                                    {child.from_stderr, POLLIN, 0}}};
-    const int ready = ::poll(watched.data(), watched.size(),
-                             milliseconds_until(deadline));
+    const int ready =
+        ::poll(watched.data(), watched.size(), milliseconds_until(deadline));
     if (ready == 0) {
       outcome.timed_out = true;
       break;
@@ -139,7 +139,8 @@ child_outcome finish(child_process& child, std::string_view input,
       fail("poll");
     }
     if (watched[0].revents != 0) {
-      const ssize_t written = ::write(child.to_stdin, input.data(), input.size());
+      const ssize_t written =
+          ::write(child.to_stdin, input.data(), input.size());
       if (written > 0) {
         input.remove_prefix(static_cast<std::size_t>(written));
       }
@@ -148,11 +149,13 @@ child_outcome finish(child_process& child, std::string_view input,
       }
     }
     const std::array<std::pair<int*, std::string*>, 2> readers{
-        {{&child.from_stdout, &outcome.out}, {&child.from_stderr, &outcome.err}}};
+        {{&child.from_stdout, &outcome.out},
+         {&child.from_stderr, &outcome.err}}};
     for (std::size_t i = 0; i < readers.size(); ++i) {
       if (watched[i + 1].revents == 0) continue;
       std::array<char, 65536> buffer{};
-      const ssize_t got = ::read(*readers[i].first, buffer.data(), buffer.size());
+      const ssize_t got =
+          ::read(*readers[i].first, buffer.data(), buffer.size());
       if (got > 0) {
         readers[i].second->append(buffer.data(), static_cast<std::size_t>(got));
       } else if (got == 0 || errno != EINTR) {

@@ -31,7 +31,8 @@ struct child_plan {
   stream_plan in;
   stream_plan out;
   stream_plan err;
-  bool own_session = false;  // for a terminal: setsid, so it becomes the controlling one
+  bool own_session =
+      false;  // for a terminal: setsid, so it becomes the controlling one
 };
 
 // A running child; the pipe ends are -1 where the stream is not a pipe.
@@ -63,8 +64,9 @@ child_outcome finish(child_process& child, std::string_view input,
                      std::chrono::steady_clock::time_point deadline);
 
 // Runs the game to its end with `input` on a pipe.
-child_outcome run_velmora(std::string_view input, const child_plan& plan = {},
-                          std::chrono::seconds limit = std::chrono::seconds(30));
+child_outcome run_velmora(
+    std::string_view input, const child_plan& plan = {},
+    std::chrono::seconds limit = std::chrono::seconds(30));
 
 // Reads from `fd` until `text` holds `wanted`, or until the deadline or the
 // end of the stream. Returns whether it was found; what was read is appended

@@ -67,14 +67,15 @@ TEST(DrawBelow, ShowsNoModuloBiasAboveTwoToThe31) {
 TEST(Messages, AreWrittenInDecimalWithTheBinaryForm) {
   EXPECT_EQ("Type 12 in binary\n", question_for(12));
   EXPECT_EQ("Type 4294967295 in binary\n", question_for(4294967295U));
-  EXPECT_EQ("That's correct! 5 in binary is 101!\n", verdict_for(true, 5, "101"));
+  EXPECT_EQ("That's correct! 5 in binary is 101!\n",
+            verdict_for(true, 5, "101"));
   EXPECT_EQ("Nope! 12 in binary is 1100!\n", verdict_for(false, 12, "1100"));
 }
 
 // The first `count` numbers that a game with an engine seeded with `seed`
 // draws below `limit`.
-std::vector<std::uint32_t> upcoming_draws(std::uint32_t seed, std::uint32_t limit,
-                                          int count) {
+std::vector<std::uint32_t> upcoming_draws(std::uint32_t seed,
+                                          std::uint32_t limit, int count) {
   random_engine engine(seed);
   std::vector<std::uint32_t> numbers;
   for (int i = 0; i < count; ++i) {
@@ -85,9 +86,8 @@ std::vector<std::uint32_t> upcoming_draws(std::uint32_t seed, std::uint32_t limi
 
 TEST(PlayGame, PlaysTurnsUntilAStopWord) {
   const std::vector<std::uint32_t> numbers = upcoming_draws(7, 16, 3);
-  const std::string input = "16\n" + binary_text(numbers[0]) + "\n" +
-                            "abc\n" + std::to_string(numbers[1]) + "2\n" +
-                            " quit \n";
+  const std::string input = "16\n" + binary_text(numbers[0]) + "\n" + "abc\n" +
+                            std::to_string(numbers[1]) + "2\n" + " quit \n";
   stream_fixture io(input);
   random_engine engine(7);
   play_game(io.streams(), engine);
@@ -109,9 +109,10 @@ TEST(PlayGame, AsksForTheLimitAgainWhenItIsZero) {
                 "That's correct! 0 in binary is 0!\n" + "Type 0 in binary\n" +
                 "Stopping...\n",
             io.out());
-  EXPECT_EQ("The upward limit must be at least 1!\n"
-            "The upward limit must be at least 1!\n",
-            io.err());
+  EXPECT_EQ(
+      "The upward limit must be at least 1!\n"
+      "The upward limit must be at least 1!\n",
+      io.err());
 }
 
 TEST(PlayGame, StopsAtTheLimitPromptWithoutAQuestion) {

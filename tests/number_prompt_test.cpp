@@ -47,7 +47,9 @@ TEST(ReadNumber, FollowsTheDecimalRules) {
       {"0x10", std::nullopt},
       {"1e3", std::nullopt},
       {" 42", std::nullopt},  // trimming is the caller's business
-      {"4\0" "2"sv, std::nullopt},
+      {"4\0"
+       "2"sv,
+       std::nullopt},
       {"\xEF\xBC\x94\xEF\xBC\x92", std::nullopt},  // full-width 42
       {"\xD9\xA4", std::nullopt},                  // Arabic-Indic four
   };
@@ -89,8 +91,8 @@ TEST(StopWords, MatchExactlyAndCaseSensitively) {
     EXPECT_TRUE(is_stop_word(word)) << word;
   }
   for (const std::string_view word :
-       {"Quit", "QUIT", "Exit", "quit!", "qq", ": q", ":quit", "", "Q",
-        "stop ", " exit", "quit\n", "sto"}) {
+       {"Quit", "QUIT", "Exit", "quit!", "qq", ": q", ":quit", "", "Q", "stop ",
+        " exit", "quit\n", "sto"}) {
     EXPECT_FALSE(is_stop_word(word)) << word;
   }
 }
@@ -105,8 +107,12 @@ TEST(JudgeNumberLine, TrimsTheRawLineBeforeReadingIt) {
       {"\t+42\t\n", 42U},
       {"042", 42U},
       {"7\r\n", 7U},
-      {"\xC2\xA0" "5\xE3\x80\x80\n", 5U},
-      {"\xE2\x80\x83" "5\xE2\x80\xA9", 5U},
+      {"\xC2\xA0"
+       "5\xE3\x80\x80\n",
+       5U},
+      {"\xE2\x80\x83"
+       "5\xE2\x80\xA9",
+       5U},
       {"4294967295\n", 4294967295U},
       {"q\n", stop_signal{}},
       {":q\n", stop_signal{}},
@@ -114,19 +120,27 @@ TEST(JudgeNumberLine, TrimsTheRawLineBeforeReadingIt) {
       {"stop\r\n", stop_signal{}},
       {"exit\t\n", stop_signal{}},
       {"exit", stop_signal{}},
-      {"\xC2\x85" "quit\xC2\x85", stop_signal{}},
+      {"\xC2\x85"
+       "quit\xC2\x85",
+       stop_signal{}},
       {"\n", not_a_number{}},
       {"", not_a_number{}},
       {"4294967296\n", not_a_number{}},
       {"4 2\n", not_a_number{}},
       {"Quit\n", not_a_number{}},
-      {"\xE2\x80\x8B" "5\n", not_a_number{}},  // U+200B is not white space
-      {"\xEF\xBB\xBF" "5\n", not_a_number{}},  // nor is U+FEFF
-      {"\x1F" "5\n", not_a_number{}},
+      {"\xE2\x80\x8B"
+       "5\n",
+       not_a_number{}},  // U+200B is not white space
+      {"\xEF\xBB\xBF"
+       "5\n",
+       not_a_number{}},  // nor is U+FEFF
+      {"\x1F"
+       "5\n",
+       not_a_number{}},
       {"\xEF\xBC\x95\n", not_a_number{}},  // full-width 5
       {"5\0\n"sv, not_a_number{}},
       {"5\xFF\n", not_a_number{}},
-      {"\xC0\xB5\n", not_a_number{}},      // overlong "5"
+      {"\xC0\xB5\n", not_a_number{}},  // overlong "5"
       {"quit\xED\xA0\x80\n", not_a_number{}},
   };
   for (const auto& sample : cases) {
@@ -146,7 +160,9 @@ TEST(JudgeDigitsLine, ReadsNumbersOfAnyLengthByTheSameRules) {
       {"exit\n", stop_signal{}},
       {"-10000000000\n", not_a_number{}},
       {"1 0\n", not_a_number{}},
-      {"\xFF" "1\n", not_a_number{}},
+      {"\xFF"
+       "1\n",
+       not_a_number{}},
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(testing::PrintToString(sample.raw_line));
@@ -186,8 +202,9 @@ TEST(AskNumber, ComplainsAboutEachLineUntilOneHoldsANumber) {
   stream_fixture io("abc\n\n-1\n 42 \n99\n");
   EXPECT_EQ(NumberOrStop{42U}, ask_number(io.streams()));
   EXPECT_EQ("", io.out());
-  EXPECT_EQ("abc\n is not a number!\n\n is not a number!\n-1\n is not a number!\n",
-            io.err());
+  EXPECT_EQ(
+      "abc\n is not a number!\n\n is not a number!\n-1\n is not a number!\n",
+      io.err());
   EXPECT_EQ(NumberOrStop{99U}, ask_number(io.streams()));
 }
 

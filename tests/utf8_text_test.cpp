@@ -11,12 +11,14 @@ using namespace std::string_view_literals;
 
 // Every character with the White_Space property, as UTF-8.
 constexpr std::string_view white_space[] = {
-    "\t",           "\n",           "\v",           "\f",
-    "\r",           " ",            "\xC2\x85",     "\xC2\xA0",
-    "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
-    "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
-    "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
+    "\t",           "\n",           "\v",
+    "\f",           "\r",           " ",
+    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80",
+    "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
+    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
+    "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
+    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
     "\xE3\x80\x80",
 };
 
@@ -50,7 +52,8 @@ TEST(TrimWhiteSpace, KeepsCharactersThatAreNotWhiteSpace) {
 
 TEST(TrimWhiteSpace, LeavesTheInsideAlone) {
   EXPECT_EQ("4 2", trim_white_space(" \t4 2\r\n"));
-  EXPECT_EQ("a\xE3\x80\x80z", trim_white_space("\xE3\x80\x80" "a\xE3\x80\x80z\xC2\xA0"));
+  EXPECT_EQ("a\xE3\x80\x80z", trim_white_space("\xE3\x80\x80"
+                                               "a\xE3\x80\x80z\xC2\xA0"));
   EXPECT_EQ("", trim_white_space(""));
   EXPECT_EQ("", trim_white_space(" \t\r\n\xE2\x80\xA8 "));
 }
@@ -87,21 +90,25 @@ constexpr utf8_case valid_cases[] = {
 
 // Each kind of ill-formed UTF-8, and how its maximal subparts are replaced.
 constexpr utf8_case invalid_cases[] = {
-    {"\x80"sv, "~"sv},                      // stray continuation byte
-    {"a\xBF" "b"sv, "a~b"sv},
-    {"\xC0\xAF"sv, "~~"sv},                 // overlong, lead never valid
+    {"\x80"sv, "~"sv},  // stray continuation byte
+    {"a\xBF"
+     "b"sv,
+     "a~b"sv},
+    {"\xC0\xAF"sv, "~~"sv},  // overlong, lead never valid
     {"\xC1\xBF"sv, "~~"sv},
-    {"\xE0\x80\xAF"sv, "~~~"sv},            // overlong three-byte form
-    {"\xF0\x80\x80\xAF"sv, "~~~~"sv},       // overlong four-byte form
-    {"\xED\xA0\x80"sv, "~~~"sv},            // surrogate U+D800
-    {"\xED\xBF\xBF"sv, "~~~"sv},            // surrogate U+DFFF
-    {"\xF4\x90\x80\x80"sv, "~~~~"sv},       // U+110000
-    {"\xF5\x80\x80\x80"sv, "~~~~"sv},       // lead byte above F4
+    {"\xE0\x80\xAF"sv, "~~~"sv},       // overlong three-byte form
+    {"\xF0\x80\x80\xAF"sv, "~~~~"sv},  // overlong four-byte form
+    {"\xED\xA0\x80"sv, "~~~"sv},       // surrogate U+D800
+    {"\xED\xBF\xBF"sv, "~~~"sv},       // surrogate U+DFFF
+    {"\xF4\x90\x80\x80"sv, "~~~~"sv},  // U+110000
+    {"\xF5\x80\x80\x80"sv, "~~~~"sv},  // lead byte above F4
     {"\xFF"sv, "~"sv},
-    {"\xC2"sv, "~"sv},                      // truncated at the end
+    {"\xC2"sv, "~"sv},  // truncated at the end
     {"\xE2\x82"sv, "~"sv},
     {"\xF0\x9F\x98"sv, "~"sv},
-    {"\xE2\x82" "A"sv, "~A"sv},             // truncated before another character
+    {"\xE2\x82"
+     "A"sv,
+     "~A"sv},  // truncated before another character
     {"\xF0\x9F\x98\n"sv, "~\n"sv},
     {"\xE2\x82\xE2\x82\xAC"sv, "~\xE2\x82\xAC"sv},
     // The example of the Unicode Standard's "substitution of maximal subparts".
@@ -140,7 +147,8 @@ TEST(Utf8, ReadsNoFurtherThanTheViewEnds) {
   EXPECT_FALSE(is_valid_utf8(whole.substr(0, 2)));
   EXPECT_FALSE(is_valid_utf8(whole.substr(3, 3)));
   EXPECT_EQ("\xEF\xBF\xBD", repair_utf8(whole.substr(3, 3)));
-  EXPECT_EQ("\xE2\x82", trim_white_space(std::string_view("\xE2\x82\x80").substr(0, 2)));
+  EXPECT_EQ("\xE2\x82",
+            trim_white_space(std::string_view("\xE2\x82\x80").substr(0, 2)));
 }
 
 }  // namespace

@@ -51,14 +51,12 @@ void expect_session(const session_case& sample) {
 
 TEST(Session, JudgesAnswersAtLimitOne) {
   const session_case cases[] = {
-      {"right answers in every form",
-       "1\n0\n00\n+0\n \t0\xC2\xA0\r\n q \n",
+      {"right answers in every form", "1\n0\n00\n+0\n \t0\xC2\xA0\r\n q \n",
        welcome + zero_question + zero_right + zero_question + zero_right +
            zero_question + zero_right + zero_question + zero_right +
            zero_question + stopping,
        ""},
-      {"wrong answers",
-       "1\n5\n110\n4294967295\nquit\n",
+      {"wrong answers", "1\n5\n110\n4294967295\nquit\n",
        welcome + zero_question + zero_wrong + zero_question + zero_wrong +
            zero_question + zero_wrong + zero_question + stopping,
        ""},
@@ -83,10 +81,27 @@ TEST(Session, StopsOnEveryStopWordAtTheLimitPrompt) {
 
 TEST(Session, ComplainsAboutEachLineThatIsNeitherNumberNorStopWord) {
   const std::vector<std::string> junk = {
-      "4294967296\n", "-1\n", "-0\n", "4 2\n", "4.0\n", "+\n", "-\n",
-      "++4\n", "0x10\n", "\n", "Quit\n", "QUIT\n", "Exit\n", "quit!\n",
-      "qq\n", ": q\n", ":quit\n", "  spaced  \t\n", "\xEF\xBC\x90\n",
-      "\xE2\x80\x8B" "0\n",
+      "4294967296\n",
+      "-1\n",
+      "-0\n",
+      "4 2\n",
+      "4.0\n",
+      "+\n",
+      "-\n",
+      "++4\n",
+      "0x10\n",
+      "\n",
+      "Quit\n",
+      "QUIT\n",
+      "Exit\n",
+      "quit!\n",
+      "qq\n",
+      ": q\n",
+      ":quit\n",
+      "  spaced  \t\n",
+      "\xEF\xBC\x90\n",
+      "\xE2\x80\x8B"
+      "0\n",
   };
   std::string input = "1\n";
   std::string err;
@@ -97,9 +112,9 @@ TEST(Session, ComplainsAboutEachLineThatIsNeitherNumberNorStopWord) {
   input += "0\nq\n";
   // The question is not repeated, and the answer after the complaints is
   // judged against it.
-  expect_session({"junk", input,
-                  welcome + zero_question + zero_right + zero_question + stopping,
-                  err});
+  expect_session(
+      {"junk", input,
+       welcome + zero_question + zero_right + zero_question + stopping, err});
 }
 
 TEST(Session, HandlesEveryPointLeftOpen) {
@@ -115,9 +130,10 @@ TEST(Session, HandlesEveryPointLeftOpen) {
        welcome + zero_question + stopping, "x\n is not a number!\n"},
       {"a last answer without a line feed", "1\n0",
        welcome + zero_question + zero_right + zero_question + stopping, ""},
-      {"a last complaint without a line feed", "abc",
-       welcome + stopping, "abc is not a number!\n"},
-      {"invalid UTF-8 is shown repaired", "\xC0\xAF\n1\n\xE2\x82\n0\xFF\n\x80q\nq\n",
+      {"a last complaint without a line feed", "abc", welcome + stopping,
+       "abc is not a number!\n"},
+      {"invalid UTF-8 is shown repaired",
+       "\xC0\xAF\n1\n\xE2\x82\n0\xFF\n\x80q\nq\n",
        welcome + zero_question + stopping,
        "\xEF\xBF\xBD\xEF\xBF\xBD\n is not a number!\n"
        "\xEF\xBF\xBD\n is not a number!\n"
@@ -191,7 +207,8 @@ class interactive_game {
   std::uint32_t question() {
     const std::string line = next_line();
     std::uint32_t n = 0;
-    const auto parsed = std::from_chars(line.data() + 5, line.data() + line.size(), n);
+    const auto parsed =
+        std::from_chars(line.data() + 5, line.data() + line.size(), n);
     EXPECT_EQ("Type " + std::to_string(n) + " in binary\n", line);
     static_cast<void>(parsed);
     return n;
@@ -203,7 +220,8 @@ class interactive_game {
  private:
   child_process child_;
   std::string pending_;
-  clock_type::time_point deadline_ = clock_type::now() + std::chrono::seconds(30);
+  clock_type::time_point deadline_ =
+      clock_type::now() + std::chrono::seconds(30);
 };
 
 std::string binary_of(std::uint32_t n) {
@@ -219,7 +237,8 @@ TEST(Interactive, PlaysTheSampleGame) {
   interactive_game game;
   EXPECT_EQ("Welcome to velmora! Type \"quit\" anytime to stop playing.\n",
             game.next_line());
-  EXPECT_EQ("Provide an upward limit for generated numbers:\n", game.next_line());
+  EXPECT_EQ("Provide an upward limit for generated numbers:\n",
+            game.next_line());
   game.send("16\n");
   for (int turn = 0; turn < 20; ++turn) {
     const std::uint32_t n = game.question();
@@ -252,7 +271,8 @@ TEST(Interactive, PlaysNumbersFrom1024OnByTheirDigits) {
   for (int turn = 0; turn < 20; ++turn) {
     const std::uint32_t n = game.question();
     const std::string right = binary_of(n);
-    const std::string shown = std::to_string(n) + " in binary is " + right + "!\n";
+    const std::string shown =
+        std::to_string(n) + " in binary is " + right + "!\n";
     switch (turn % 4) {
       case 0:
         game.send(right + "\n");
@@ -290,13 +310,13 @@ TEST(Interactive, SendsEachMessageInOneWrite) {
   plan.out = stream_plan::given(sockets[1]);
   child_process child = start_velmora(plan);
   close_descriptor(sockets[1]);
-  const child_outcome outcome =
-      finish(child, "1\nx\n0\n5\nq\n", clock_type::now() + std::chrono::seconds(30));
+  const child_outcome outcome = finish(
+      child, "1\nx\n0\n5\nq\n", clock_type::now() + std::chrono::seconds(30));
   EXPECT_EQ(0, outcome.exit_status);
   std::vector<std::string> packets;
   std::array<char, 4096> buffer{};
-  for (ssize_t got = 0;
-       (got = ::recv(sockets[0], buffer.data(), buffer.size(), MSG_DONTWAIT)) > 0;) {
+  for (ssize_t got = 0; (got = ::recv(sockets[0], buffer.data(), buffer.size(),
+                                      MSG_DONTWAIT)) > 0;) {
     packets.emplace_back(buffer.data(), static_cast<std::size_t>(got));
   }
   close_descriptor(sockets[0]);
@@ -327,7 +347,8 @@ TEST(Terminal, PlaysAndStopsOnControlD) {
   ASSERT_EQ(4, ::write(master, "abc\n", 4));
   EXPECT_TRUE(read_until(master, screen, "not a number!\r\n", deadline));
   ASSERT_EQ(2, ::write(master, "0\n", 2));
-  EXPECT_TRUE(read_until(master, screen, "is 0!\r\nType 0 in binary\r\n", deadline));
+  EXPECT_TRUE(
+      read_until(master, screen, "is 0!\r\nType 0 in binary\r\n", deadline));
   ASSERT_EQ(1, ::write(master, "\x04", 1));  // Ctrl-D at the start of a line
   EXPECT_TRUE(read_until(master, screen, "Stopping...\r\n", deadline));
   const child_outcome outcome = finish(child, "", deadline);
@@ -373,12 +394,13 @@ TEST(Faults, FailsWhenTheReaderOfStandardOutputGoesAway) {
   close_descriptor(game.child().from_stdout);
   std::string answers = "1\n";
   for (int turn = 0; turn < 100'000; ++turn) answers += "0\n";
-  const child_outcome outcome =
-      finish(game.child(), answers, clock_type::now() + std::chrono::seconds(30));
+  const child_outcome outcome = finish(
+      game.child(), answers, clock_type::now() + std::chrono::seconds(30));
   EXPECT_FALSE(outcome.timed_out);
   EXPECT_EQ(0, outcome.signal);
   EXPECT_EQ(1, outcome.exit_status);
-  EXPECT_EQ("velmora: cannot write standard output: Broken pipe\n", outcome.err);
+  EXPECT_EQ("velmora: cannot write standard output: Broken pipe\n",
+            outcome.err);
 }
 
 TEST(Faults, PlaysOnWhenStandardErrorIsClosed) {
