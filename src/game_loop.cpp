@@ -1,6 +1,8 @@
 #include "game_loop.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <variant>
 
 #include "binary_notation.h"
@@ -51,9 +53,7 @@ random_engine& thread_engine() {
     std::random_device entropy;
     // 256 bits of entropy: more than enough for a game, and cheap at start.
     std::array<std::uint32_t, 8> seed{};
-    for (std::uint32_t& word : seed) {
-      word = entropy();
-    }
+    std::generate(seed.begin(), seed.end(), std::ref(entropy));
     std::seed_seq sequence(seed.begin(), seed.end());
     return random_engine(sequence);
   }();

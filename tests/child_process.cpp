@@ -55,7 +55,7 @@ int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
 
 void ignore_broken_pipes() {
   static const bool ignored = [] {
-    ::signal(SIGPIPE, SIG_IGN);
+    static_cast<void>(::signal(SIGPIPE, SIG_IGN));
     return true;
   }();
   static_cast<void>(ignored);
@@ -82,9 +82,15 @@ child_process start_velmora(const child_plan& plan) {
   std::array<int, 2> in{-1, -1};
   std::array<int, 2> out{-1, -1};
   std::array<int, 2> err{-1, -1};
-  if (plan.in.how == stream_plan::kind::pipe) make_pipe(in);
-  if (plan.out.how == stream_plan::kind::pipe) make_pipe(out);
-  if (plan.err.how == stream_plan::kind::pipe) make_pipe(err);
+  if (plan.in.how == stream_plan::kind::pipe) {
+    make_pipe(in);
+  }
+  if (plan.out.how == stream_plan::kind::pipe) {
+    make_pipe(out);
+  }
+  if (plan.err.how == stream_plan::kind::pipe) {
+    make_pipe(err);
+  }
   const std::string path = velmora_path();
 
   const pid_t pid = ::fork();
@@ -98,7 +104,7 @@ child_process start_velmora(const child_plan& plan) {
     place_stream(plan.in, STDIN_FILENO, in[0]);
     place_stream(plan.out, STDOUT_FILENO, out[1]);
     place_stream(plan.err, STDERR_FILENO, err[1]);
-    ::signal(SIGPIPE, SIG_DFL);
+    static_cast<void>(::signal(SIGPIPE, SIG_DFL));
     char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
     ::execv(path.c_str(), argv);
     ::_exit(127);
@@ -135,7 +141,9 @@ child_outcome finish(child_process& child, std::string_view input,
       break;
     }
     if (ready < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        continue;
+      }
       fail("poll");
     }
     if (watched[0].revents != 0) {
@@ -152,7 +160,9 @@ child_outcome finish(child_process& child, std::string_view input,
         {{&child.from_stdout, &outcome.out},
          {&child.from_stderr, &outcome.err}}};
     for (std::size_t i = 0; i < readers.size(); ++i) {
-      if (watched[i + 1].revents == 0) continue;
+      if (watched[i + 1].revents == 0) {
+        continue;
+      }
       std::array<char, 65536> buffer{};
       const ssize_t got =
           ::read(*readers[i].first, buffer.data(), buffer.size());
@@ -170,7 +180,9 @@ child_outcome finish(child_process& child, std::string_view input,
   int status = 0;
   for (;;) {
     const pid_t done = ::waitpid(child.pid, &status, WNOHANG);
-    if (done == child.pid) break;
+    if (done == child.pid) {
+      break;
+    }
     if (outcome.timed_out || std::chrono::steady_clock::now() >= deadline) {
       outcome.timed_out = true;
       ::kill(child.pid, SIGKILL);
@@ -179,8 +191,12 @@ child_outcome finish(child_process& child, std::string_view input,
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  if (WIFEXITED(status)) outcome.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  if (WIFEXITED(status)) {
+    outcome.exit_status = WEXITSTATUS(status);
+  }
+  if (WIFSIGNALED(status)) {
+    outcome.signal = WTERMSIG(status);
+  }
   child.pid = -1;
   return outcome;
 }
@@ -197,7 +213,9 @@ bool read_until(int fd, std::string& text, std::string_view wanted,
     pollfd watched{fd, POLLIN, 0};
     const int ready = ::poll(&watched, 1, milliseconds_until(deadline));
     if (ready <= 0) {
-      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0 && errno == EINTR) {
+        continue;
+      }
       return false;
     }
     std::array<char, 4096> buffer{};

@@ -78,6 +78,7 @@ std::vector<std::uint32_t> upcoming_draws(std::uint32_t seed,
                                           std::uint32_t limit, int count) {
   random_engine engine(seed);
   std::vector<std::uint32_t> numbers;
+  numbers.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     numbers.push_back(draw_below(limit, engine));
   }
@@ -91,7 +92,6 @@ TEST(PlayGame, PlaysTurnsUntilAStopWord) {
   stream_fixture io(input);
   random_engine engine(7);
   play_game(io.streams(), engine);
-  const std::string second = std::to_string(numbers[1]);
   EXPECT_EQ(std::string(welcome_message) + question_for(numbers[0]) +
                 verdict_for(true, numbers[0], binary_text(numbers[0])) +
                 question_for(numbers[1]) +

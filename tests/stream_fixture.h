@@ -19,7 +19,9 @@ class stream_fixture {
 
  private:
   struct closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+    void operator()(std::FILE* file) const {
+      static_cast<void>(std::fclose(file));
+    }
   };
   using file = std::unique_ptr<std::FILE, closer>;
 

@@ -100,8 +100,7 @@ TEST(Session, ComplainsAboutEachLineThatIsNeitherNumberNorStopWord) {
       ":quit\n",
       "  spaced  \t\n",
       "\xEF\xBC\x90\n",
-      "\xE2\x80\x8B"
-      "0\n",
+      "\u200B0\n",
   };
   std::string input = "1\n";
   std::string err;
@@ -166,7 +165,9 @@ std::vector<std::uint32_t> asked_numbers(std::string_view out) {
 TEST(Session, AsksOnlyNumbersBelowTheLimit) {
   for (const std::uint32_t limit : {2U, 5U}) {
     std::string input = std::to_string(limit) + "\n";
-    for (int turn = 0; turn < 2000; ++turn) input += "0\n";
+    for (int turn = 0; turn < 2000; ++turn) {
+      input += "0\n";
+    }
     const child_outcome outcome = run_velmora(input + "q\n");
     ASSERT_EQ(0, outcome.exit_status);
     const std::vector<std::uint32_t> numbers = asked_numbers(outcome.out);
@@ -182,7 +183,9 @@ class interactive_game {
  public:
   interactive_game() : child_(start_velmora({})) {}
   ~interactive_game() {
-    if (child_.pid > 0) finish(child_, "", deadline_);
+    if (child_.pid > 0) {
+      finish(child_, "", deadline_);
+    }
   }
   interactive_game(const interactive_game&) = delete;
   interactive_game& operator=(const interactive_game&) = delete;
@@ -192,13 +195,13 @@ class interactive_game {
     if (!read_until(child_.from_stdout, pending_, "\n", deadline_)) {
       return "";
     }
-    const std::size_t end = pending_.find('\n') + 1;
-    std::string line = pending_.substr(0, end);
-    pending_.erase(0, end);
+    const std::size_t length = pending_.find('\n') + 1;
+    std::string line = pending_.substr(0, length);
+    pending_.erase(0, length);
     return line;
   }
 
-  void send(std::string_view text) {
+  void send(std::string_view text) const {
     ASSERT_EQ(static_cast<ssize_t>(text.size()),
               ::write(child_.to_stdin, text.data(), text.size()));
   }
@@ -206,16 +209,18 @@ class interactive_game {
   // Reads a question and returns its number.
   std::uint32_t question() {
     const std::string line = next_line();
+    constexpr std::string_view prefix = "Type ";
     std::uint32_t n = 0;
-    const auto parsed =
-        std::from_chars(line.data() + 5, line.data() + line.size(), n);
+    if (line.starts_with(prefix)) {
+      std::from_chars(line.data() + prefix.size(), line.data() + line.size(),
+                      n);
+    }
     EXPECT_EQ("Type " + std::to_string(n) + " in binary\n", line);
-    static_cast<void>(parsed);
     return n;
   }
 
   child_process& child() { return child_; }
-  child_outcome end() { return finish(child_, "", deadline_); }
+  child_outcome wait_for_end() { return finish(child_, "", deadline_); }
 
  private:
   child_process child_;
@@ -258,7 +263,7 @@ TEST(Interactive, PlaysTheSampleGame) {
   game.question();
   game.send("quit\n");
   EXPECT_EQ(stopping, game.next_line());
-  const child_outcome outcome = game.end();
+  const child_outcome outcome = game.wait_for_end();
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ("", outcome.err);
 }
@@ -296,7 +301,7 @@ TEST(Interactive, PlaysNumbersFrom1024OnByTheirDigits) {
   game.question();
   game.send("-1\n:q\n");
   EXPECT_EQ(stopping, game.next_line());
-  const child_outcome outcome = game.end();
+  const child_outcome outcome = game.wait_for_end();
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ("-1\n is not a number!\n", outcome.err);
 }
@@ -393,7 +398,9 @@ TEST(Faults, FailsWhenTheReaderOfStandardOutputGoesAway) {
   game.next_line();
   close_descriptor(game.child().from_stdout);
   std::string answers = "1\n";
-  for (int turn = 0; turn < 100'000; ++turn) answers += "0\n";
+  for (int turn = 0; turn < 100'000; ++turn) {
+    answers += "0\n";
+  }
   const child_outcome outcome = finish(
       game.child(), answers, clock_type::now() + std::chrono::seconds(30));
   EXPECT_FALSE(outcome.timed_out);
@@ -436,6 +443,7 @@ TEST(Faults, FailsWhenStandardInputCannotBeRead) {
 }
 
 TEST(Faults, JudgesLinesOfAnyLength) {
+  // NOLINTNEXTLINE(bugprone-string-constructor): 64 MiB on purpose
   const std::string long_line(64U << 20U, 'x');
   const child_outcome junk = run_velmora("1\n" + long_line + "\nq\n");
   EXPECT_EQ(0, junk.exit_status);
@@ -444,8 +452,9 @@ TEST(Faults, JudgesLinesOfAnyLength) {
       << "standard error holds " << junk.err.size() << " bytes";
 
   // Ten million zeros and a 5: the limit is 5.
-  const child_outcome limit =
-      run_velmora(std::string(10'000'000, '0') + "5\nq\n");
+  // NOLINTNEXTLINE(bugprone-string-constructor): long on purpose
+  const std::string zeros(10'000'000, '0');
+  const child_outcome limit = run_velmora(zeros + "5\nq\n");
   EXPECT_EQ(0, limit.exit_status);
   const std::vector<std::uint32_t> numbers = asked_numbers(limit.out);
   ASSERT_EQ(1U, numbers.size());
