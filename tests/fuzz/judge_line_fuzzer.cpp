@@ -1,0 +1,211 @@
+// Feeds arbitrary bytes to the judging of one raw line and checks every
+// promise it makes against a model written independently of it: a decoder
+// that works on code points, not on byte patterns, and a decimal reading
+// that works on 64-bit sums.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "number_prompt.h"
+#include "utf8_text.h"
+
+namespace {
+
+void require(bool promise, const char* what) {
+  if (!promise) {
+    std::fprintf(stderr, "broken promise: %s\n", what);
+    std::abort();
+  }
+}
+
+// Decodes `bytes` into code points; nullopt when they are not well-formed
+// UTF-8 (overlong forms, surrogates, values above U+10FFFF, bad or missing
+// continuation bytes).
+std::optional<std::vector<char32_t>> decode(std::string_view bytes) {
+  std::vector<char32_t> code_points;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    std::size_t length = 0;
+    char32_t value = 0;
+    if (lead < 0x80) {
+      length = 1;
+      value = lead;
+    } else if ((lead & 0xE0U) == 0xC0) {
+      length = 2;
+      value = lead & 0x1FU;
+    } else if ((lead & 0xF0U) == 0xE0) {
+      length = 3;
+      value = lead & 0x0FU;
+    } else if ((lead & 0xF8U) == 0xF0) {
+      length = 4;
+      value = lead & 0x07U;
+    } else {
+      return std::nullopt;
+    }
+    if (at + length > bytes.size()) {
+      return std::nullopt;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(bytes[at + i]);
+      if ((next & 0xC0U) != 0x80) {
+        return std::nullopt;
+      }
+      value = (value << 6U) | (next & 0x3FU);
+    }
+    static constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < shortest[length] || value > 0x10FFFF ||
+        (value >= 0xD800 && value <= 0xDFFF)) {
+      return std::nullopt;
+    }
+    code_points.push_back(value);
+    at += length;
+  }
+  return code_points;
+}
+
+std::string encode(const std::vector<char32_t>& code_points) {
+  std::string bytes;
+  for (const char32_t c : code_points) {
+    if (c < 0x80) {
+      bytes += static_cast<char>(c);
+    } else if (c < 0x800) {
+      bytes += static_cast<char>(0xC0 | (c >> 6U));
+      bytes += static_cast<char>(0x80 | (c & 0x3FU));
+    } else if (c < 0x10000) {
+      bytes += static_cast<char>(0xE0 | (c >> 12U));
+      bytes += static_cast<char>(0x80 | ((c >> 6U) & 0x3FU));
+      bytes += static_cast<char>(0x80 | (c & 0x3FU));
+    } else {
+      bytes += static_cast<char>(0xF0 | (c >> 18U));
+      bytes += static_cast<char>(0x80 | ((c >> 12U) & 0x3FU));
+      bytes += static_cast<char>(0x80 | ((c >> 6U) & 0x3FU));
+      bytes += static_cast<char>(0x80 | (c & 0x3FU));
+    }
+  }
+  return bytes;
+}
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 ||
+         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string trimmed(std::vector<char32_t> code_points) {
+  while (!code_points.empty() && is_white_space(code_points.back())) {
+    code_points.pop_back();
+  }
+  std::size_t first = 0;
+  while (first < code_points.size() && is_white_space(code_points[first])) {
+    ++first;
+  }
+  code_points.erase(code_points.begin(),
+                    code_points.begin() + static_cast<std::ptrdiff_t>(first));
+  return encode(code_points);
+}
+
+// The value of "+"? digits+, saturated above 2^32 - 1; nullopt for any other
+// text.
+struct model_number {
+  std::uint64_t value;  // saturated at 2^32
+  std::string digits;   // without leading zeros
+};
+std::optional<model_number> model_reading(std::string_view text) {
+  if (!text.empty() && text[0] == '+') {
+    text.remove_prefix(1);
+  }
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  model_number number{0, ""};
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    number.value = std::min<std::uint64_t>(
+        number.value * 10 + static_cast<std::uint64_t>(c - '0'), 1ULL << 32U);
+    if (!(number.digits.empty() && c == '0')) {
+      number.digits += c;
+    }
+  }
+  if (number.digits.empty()) {
+    number.digits = "0";
+  }
+  return number;
+}
+
+bool is_model_stop_word(std::string_view text) {
+  return text == "quit" || text == ":q" || text == "q" || text == "stop" ||
+         text == "exit";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  // A copy of exactly `size` bytes, so that a read past the line is caught.
+  const std::vector<char> bytes(data, data + size);
+  const std::string_view raw_line(bytes.data(), bytes.size());
+  const line_verdict<std::uint32_t> number = judge_number_line(raw_line);
+  const line_verdict<std::string_view> digits = judge_digits_line(raw_line);
+  const std::string complaint = complaint_for(std::string(raw_line));
+  const std::string suffix(complaint_suffix);
+
+  require(decode(complaint).has_value(), "a complaint is valid UTF-8");
+  require(complaint.size() >= suffix.size() &&
+              complaint.compare(complaint.size() - suffix.size(), suffix.size(),
+                                suffix) == 0,
+          "a complaint ends in the suffix");
+
+  const std::optional<std::vector<char32_t>> code_points = decode(raw_line);
+  require(is_valid_utf8(raw_line) == code_points.has_value(),
+          "UTF-8 checking agrees with a decoder");
+  require(decode(repair_utf8(raw_line)).has_value(),
+          "a repaired text is valid UTF-8");
+  if (!code_points) {
+    require(std::holds_alternative<not_a_number>(number) &&
+                std::holds_alternative<not_a_number>(digits),
+            "invalid UTF-8 is neither a number nor a stop word");
+    return 0;
+  }
+  require(complaint == std::string(raw_line) + suffix,
+          "a complaint quotes a valid line as it was read");
+
+  const std::string text = trimmed(*code_points);
+  require(trim_white_space(raw_line) == text,
+          "trimming drops exactly the White_Space at either end");
+
+  const std::optional<model_number> reading = model_reading(text);
+  if (reading && reading->value <= 0xFFFFFFFFU) {
+    require(number == line_verdict<std::uint32_t>{static_cast<std::uint32_t>(
+                          reading->value)},
+            "a 32-bit number is read with its value");
+  } else if (!reading && is_model_stop_word(text)) {
+    require(std::holds_alternative<stop_signal>(number),
+            "a stop word is a stop word");
+  } else {
+    require(std::holds_alternative<not_a_number>(number),
+            "anything else is not a number");
+  }
+
+  if (reading) {
+    require(digits == line_verdict<std::string_view>{std::string_view(
+                          reading->digits)},
+            "a number of any length is read with its digits");
+  } else {
+    require(digits.index() == number.index(),
+            "both readings agree on what is not a number");
+  }
+  if (std::holds_alternative<std::uint32_t>(number)) {
+    require(std::get<std::string_view>(digits) ==
+                std::to_string(std::get<std::uint32_t>(number)),
+            "both readings agree where the value fits in 32 bits");
+  }
+  return 0;
+}
