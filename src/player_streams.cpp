@@ -1,5 +1,6 @@
 #include "player_streams.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -15,12 +16,39 @@ namespace {
 
 bool read_line(std::FILE* in, std::string& line) {
   line.clear();
-  int c = 0;
-  while ((c = std::getc(in)) != EOF) {
-    line.push_back(static_cast<char>(c));
-    if (c == '\n') {
+  // Short lines take one small step; long ones take ever larger steps, so
+  // the time is linear in the length of the line.
+  constexpr std::size_t first_step = 128;
+  constexpr std::size_t largest_step = std::size_t{1} << 20U;
+  for (std::size_t step = first_step;;
+       step = std::min(2 * step, largest_step)) {
+    const std::size_t start = line.size();
+    // fgets stops after a line feed, at the end of input or when the room is
+    // full, and puts a NUL after what it read. A line may hold NULs of its
+    // own, so the room is filled with line feeds first: the first line feed
+    // in it is then either the line's own, followed by the NUL, or the
+    // first one not written over, preceded by it.
+    line.resize(start + step, '\n');
+    char* const room = line.data() + start;
+    if (std::fgets(room, static_cast<int>(step), in) == nullptr) {
+      line.resize(start);
+      break;
+    }
+    const char* const line_feed =
+        static_cast<const char*>(std::memchr(room, '\n', step));
+    if (line_feed == nullptr) {
+      line.resize(start + step - 1);  // the room is full: read on
+      continue;
+    }
+    const auto upto_line_feed = static_cast<std::size_t>(line_feed - room);
+    if (upto_line_feed + 1 < step && line_feed[1] == '\0') {
+      line.resize(start + upto_line_feed + 1);
       return true;
     }
+    // Stopped short of the room's end with no line feed: the input ended,
+    // or reading it failed.
+    line.resize(start + upto_line_feed - 1);
+    break;
   }
   if (std::ferror(in) != 0) {
     throw_stream_failure("cannot read standard input", errno);

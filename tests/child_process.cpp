@@ -8,9 +8,12 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -63,12 +66,20 @@ void ignore_broken_pipes() {
 
 }  // namespace
 
-std::string velmora_path() {
-  if (const char* path = std::getenv("VELMORA_BINARY")) {
-    return path;
+std::vector<std::string> velmora_command() {
+  std::vector<std::string> words;
+  if (const char* wrapper = std::getenv("VELMORA_WRAPPER")) {
+    std::istringstream split(wrapper);
+    for (std::string word; split >> word;) {
+      words.push_back(word);
+    }
   }
-  return VELMORA_BINARY;
+  const char* path = std::getenv("VELMORA_BINARY");
+  words.emplace_back(path != nullptr ? path : VELMORA_BINARY);
+  return words;
 }
+
+bool velmora_is_wrapped() { return std::getenv("VELMORA_WRAPPER") != nullptr; }
 
 void close_descriptor(int& fd) {
   if (fd >= 0) {
@@ -91,7 +102,12 @@ child_process start_velmora(const child_plan& plan) {
   if (plan.err.how == stream_plan::kind::pipe) {
     make_pipe(err);
   }
-  const std::string path = velmora_path();
+  const std::vector<std::string> words = velmora_command();
+  std::vector<char*> command;
+  for (const std::string& word : words) {
+    command.push_back(const_cast<char*>(word.c_str()));
+  }
+  command.push_back(nullptr);
 
   const pid_t pid = ::fork();
   if (pid < 0) {
@@ -105,8 +121,7 @@ child_process start_velmora(const child_plan& plan) {
     place_stream(plan.out, STDOUT_FILENO, out[1]);
     place_stream(plan.err, STDERR_FILENO, err[1]);
     static_cast<void>(::signal(SIGPIPE, SIG_DFL));
-    char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    ::execv(path.c_str(), argv);
+    ::execvp(command[0], command.data());
     ::_exit(127);
   }
   child_process child;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // How one of the child's standard streams is set up.
 struct stream_plan {
@@ -52,8 +53,15 @@ struct child_outcome {
   bool timed_out = false;
 };
 
-// The game under test: its path, from the build.
-std::string velmora_path();
+// The command that starts the game under test: the build's velmora, or the
+// one VELMORA_BINARY names, behind the words of VELMORA_WRAPPER if it is set
+// (such as "valgrind --error-exitcode=99").
+std::vector<std::string> velmora_command();
+
+// True when the game runs behind a wrapper. A wrapper may open files of its
+// own (valgrind's log), which would take the place of a standard stream the
+// test closed, so such tests cannot run behind one.
+bool velmora_is_wrapped();
 
 child_process start_velmora(const child_plan& plan);
 

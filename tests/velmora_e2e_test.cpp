@@ -371,11 +371,13 @@ TEST(Terminal, PlaysAndStopsOnControlD) {
 }
 
 // Faults from outside: each ends the game by itself, with the right status
-// and the right words on standard error.
+// and the right words on standard error. The deadline only guards against a
+// game that hangs or spins; it measures nothing.
+constexpr std::chrono::seconds fault_deadline(20);
 TEST(Faults, FailsWhenStandardOutputIsFull) {
   child_plan plan;
   plan.out = stream_plan::file("/dev/full", O_WRONLY);
-  const child_outcome outcome = run_velmora("1\n0\nq\n", plan);
+  const child_outcome outcome = run_velmora("1\n0\nq\n", plan, fault_deadline);
   EXPECT_FALSE(outcome.timed_out);
   EXPECT_EQ(1, outcome.exit_status);
   EXPECT_EQ("velmora: cannot write standard output: No space left on device\n",
@@ -383,9 +385,12 @@ TEST(Faults, FailsWhenStandardOutputIsFull) {
 }
 
 TEST(Faults, FailsWhenStandardOutputIsClosed) {
+  if (velmora_is_wrapped()) {
+    GTEST_SKIP() << "a wrapper's own files would take the closed descriptor";
+  }
   child_plan plan;
   plan.out = stream_plan::none();
-  const child_outcome outcome = run_velmora("1\n0\nq\n", plan);
+  const child_outcome outcome = run_velmora("1\n0\nq\n", plan, fault_deadline);
   EXPECT_FALSE(outcome.timed_out);
   EXPECT_EQ(1, outcome.exit_status);
   EXPECT_EQ("velmora: cannot write standard output: Bad file descriptor\n",
@@ -393,16 +398,22 @@ TEST(Faults, FailsWhenStandardOutputIsClosed) {
 }
 
 TEST(Faults, FailsWhenTheReaderOfStandardOutputGoesAway) {
+  // The reader goes away in the middle of a game, and answers keep coming.
   interactive_game game;
   game.next_line();
   game.next_line();
+  game.send("1\n");
+  EXPECT_EQ(zero_question, game.next_line());
+  game.send("0\n");
+  EXPECT_EQ(zero_right, game.next_line());
+  EXPECT_EQ(zero_question, game.next_line());
   close_descriptor(game.child().from_stdout);
-  std::string answers = "1\n";
+  std::string answers;
   for (int turn = 0; turn < 100'000; ++turn) {
     answers += "0\n";
   }
-  const child_outcome outcome = finish(
-      game.child(), answers, clock_type::now() + std::chrono::seconds(30));
+  const child_outcome outcome =
+      finish(game.child(), answers, clock_type::now() + fault_deadline);
   EXPECT_FALSE(outcome.timed_out);
   EXPECT_EQ(0, outcome.signal);
   EXPECT_EQ(1, outcome.exit_status);
@@ -411,9 +422,13 @@ TEST(Faults, FailsWhenTheReaderOfStandardOutputGoesAway) {
 }
 
 TEST(Faults, PlaysOnWhenStandardErrorIsClosed) {
+  if (velmora_is_wrapped()) {
+    GTEST_SKIP() << "a wrapper's own files would take the closed descriptor";
+  }
   child_plan plan;
   plan.err = stream_plan::none();
-  const child_outcome outcome = run_velmora("0\n1\nabc\n0\nq\n", plan);
+  const child_outcome outcome =
+      run_velmora("0\n1\nabc\n0\nq\n", plan, fault_deadline);
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ(welcome + zero_question + zero_right + zero_question + stopping,
             outcome.out);
@@ -432,9 +447,12 @@ TEST(Faults, FailsWhenStandardInputCannotBeRead) {
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
+    if (sample.in.how == stream_plan::kind::closed && velmora_is_wrapped()) {
+      continue;  // a wrapper's own files would take the closed descriptor
+    }
     child_plan plan;
     plan.in = sample.in;
-    const child_outcome outcome = run_velmora("", plan);
+    const child_outcome outcome = run_velmora("", plan, fault_deadline);
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(1, outcome.exit_status);
     EXPECT_EQ(welcome, outcome.out);
@@ -460,6 +478,24 @@ TEST(Faults, JudgesLinesOfAnyLength) {
   ASSERT_EQ(1U, numbers.size());
   EXPECT_LT(numbers[0], 5U);
   EXPECT_EQ("", limit.err);
+}
+
+TEST(Faults, ComplainsOnceAboutEachOfManyJunkLines) {
+  constexpr int junk_lines = 100'000;
+  std::string input = "1\n";
+  std::string err;
+  for (int i = 0; i < junk_lines; ++i) {
+    const std::string line = "junk " + std::to_string(i) + "\n";
+    input += line;
+    err += line + " is not a number!\n";
+  }
+  const child_outcome outcome = run_velmora(input + "0\nq\n");
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ(welcome + zero_question + zero_right + zero_question + stopping,
+            outcome.out);
+  EXPECT_TRUE(outcome.err == err)
+      << "standard error holds " << outcome.err.size() << " bytes, not "
+      << err.size();
 }
 
 }  // namespace

@@ -124,19 +124,20 @@ std::optional<model_number> model_reading(std::string_view text) {
     return std::nullopt;
   }
   model_number number{0, ""};
+  std::size_t leading_zeros = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') {
       return std::nullopt;
     }
     number.value = std::min<std::uint64_t>(
         number.value * 10 + static_cast<std::uint64_t>(c - '0'), 1ULL << 32U);
-    if (!(number.digits.empty() && c == '0')) {
-      number.digits += c;
+    if (number.value == 0) {
+      ++leading_zeros;
     }
   }
-  if (number.digits.empty()) {
-    number.digits = "0";
-  }
+  number.digits = leading_zeros == text.size()
+                      ? std::string("0")
+                      : std::string(text.substr(leading_zeros));
   return number;
 }
 
