@@ -104,6 +104,7 @@ child_process start_velmora(const child_plan& plan) {
   }
   const std::vector<std::string> words = velmora_command();
   std::vector<char*> command;
+  command.reserve(words.size() + 1);
   for (const std::string& word : words) {
     command.push_back(const_cast<char*>(word.c_str()));
   }

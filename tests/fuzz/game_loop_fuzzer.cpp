@@ -18,15 +18,9 @@
 
 #include "game_loop.h"
 #include "number_prompt.h"
+#include "promise.h"
 
 namespace {
-
-void require(bool promise, const char* what) {
-  if (!promise) {
-    std::fprintf(stderr, "broken promise: %s\n", what);
-    std::abort();
-  }
-}
 
 // Output written to memory.
 struct memory_output {
@@ -43,7 +37,7 @@ struct memory_output {
     }
     std::free(buffer);  // NOLINT(cppcoreguidelines-no-malloc): open_memstream's
   }
-  std::string text() {
+  std::string text() const {
     static_cast<void>(std::fflush(file));
     return {buffer, size};
   }
@@ -180,7 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   try {
     play_game({in, out.file, err.file}, engine);
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "play_game threw: %s\n", failure.what());
+    static_cast<void>(
+        std::fprintf(stderr, "play_game threw: %s\n", failure.what()));
     std::abort();
   }
   static_cast<void>(std::fclose(in));

@@ -13,16 +13,10 @@
 #include <vector>
 
 #include "number_prompt.h"
+#include "promise.h"
 #include "utf8_text.h"
 
 namespace {
-
-void require(bool promise, const char* what) {
-  if (!promise) {
-    std::fprintf(stderr, "broken promise: %s\n", what);
-    std::abort();
-  }
-}
 
 // Decodes `bytes` into code points; nullopt when they are not well-formed
 // UTF-8 (overlong forms, surrogates, values above U+10FFFF, bad or missing
