@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -103,12 +104,10 @@ child_process start_velmora(const child_plan& plan) {
     make_pipe(err);
   }
   const std::vector<std::string> words = velmora_command();
-  std::vector<char*> command;
-  command.reserve(words.size() + 1);
-  for (const std::string& word : words) {
-    command.push_back(const_cast<char*>(word.c_str()));
-  }
-  command.push_back(nullptr);
+  std::vector<char*> command(words.size() + 1, nullptr);
+  std::transform(
+      words.begin(), words.end(), command.begin(),
+      [](const std::string& word) { return const_cast<char*>(word.c_str()); });
 
   const pid_t pid = ::fork();
   if (pid < 0) {

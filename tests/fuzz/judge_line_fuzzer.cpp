@@ -2,10 +2,12 @@
 // promise it makes against a model written independently of it: a decoder
 // that works on code points, not on byte patterns, and a decimal reading
 // that works on 64-bit sums.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,17 +93,12 @@ bool is_white_space(char32_t c) {
          c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-std::string trimmed(std::vector<char32_t> code_points) {
-  while (!code_points.empty() && is_white_space(code_points.back())) {
-    code_points.pop_back();
-  }
-  std::size_t first = 0;
-  while (first < code_points.size() && is_white_space(code_points[first])) {
-    ++first;
-  }
-  code_points.erase(code_points.begin(),
-                    code_points.begin() + static_cast<std::ptrdiff_t>(first));
-  return encode(code_points);
+std::string trimmed(const std::vector<char32_t>& code_points) {
+  const auto first =
+      std::find_if_not(code_points.begin(), code_points.end(), is_white_space);
+  const auto last = std::find_if_not(
+      code_points.rbegin(), std::make_reverse_iterator(first), is_white_space);
+  return encode(std::vector<char32_t>(first, last.base()));
 }
 
 // The value of "+"? digits+, saturated above 2^32 - 1; nullopt for any other
