@@ -5,6 +5,7 @@
 // that names that number, its binary form and whether the answer was right,
 // a complaint for each line that holds neither number nor stop word, and
 // "Stopping...\n" at a stop word or at the end of input.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -154,8 +155,11 @@ expected_game model_game(std::string_view input, random_engine engine) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
+  if (size == 0) {
+    return 0;  // no seed; a seed alone is the game with no input
+  }
   std::uint32_t seed = 0;
-  const std::size_t seed_size = size < sizeof seed ? size : sizeof seed;
+  const std::size_t seed_size = std::min(size, sizeof seed);
   std::memcpy(&seed, data, seed_size);
   const std::string input(reinterpret_cast<const char*>(data) + seed_size,
                           size - seed_size);
