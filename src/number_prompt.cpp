@@ -29,18 +29,25 @@ line_verdict<Number> judge_line(std::string_view raw_line, Read read) {
 template <typename Result, typename Judge>
 Result ask(const player_streams& io, Judge judge) {
   for (;;) {
-    std::string line;
+    line_buffer line;
     if (!read_line(io.in, line)) {
       write_message(io.out, stopping_message);
       return stop_signal{};
     }
-    const auto verdict = judge(line);
+    const auto verdict = judge(text_of(line));
     if (std::holds_alternative<stop_signal>(verdict)) {
       write_message(io.out, stopping_message);
       return stop_signal{};
     }
     if (std::holds_alternative<not_a_number>(verdict)) {
-      write_complaint(io.err, complaint_for(std::move(line)));
+      // A valid line is quoted from where it lies: a copy of a long line
+      // would double what it costs.
+      if (is_valid_utf8(text_of(line))) {
+        append(line, complaint_suffix);
+        write_complaint(io.err, text_of(line));
+      } else {
+        write_complaint(io.err, complaint_for(text_of(line)));
+      }
       continue;
     }
     return Result{std::in_place_index<0>, std::get<0>(verdict)};
@@ -90,9 +97,9 @@ line_verdict<std::string_view> judge_digits_line(std::string_view raw_line) {
   return judge_line<std::string_view>(raw_line, read_digits);
 }
 
-std::string complaint_for(std::string raw_line) {
+std::string complaint_for(std::string_view raw_line) {
   std::string complaint =
-      is_valid_utf8(raw_line) ? std::move(raw_line) : repair_utf8(raw_line);
+      is_valid_utf8(raw_line) ? std::string(raw_line) : repair_utf8(raw_line);
   complaint.append(complaint_suffix);
   return complaint;
 }

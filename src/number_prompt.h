@@ -57,7 +57,7 @@ line_verdict<std::string_view> judge_digits_line(std::string_view raw_line);
 // The complaint about `raw_line`: the line as read, with its line feed, then
 // " is not a number!\n". Bytes that are not valid UTF-8 are shown as U+FFFD,
 // so the complaint always is valid UTF-8.
-std::string complaint_for(std::string raw_line);
+std::string complaint_for(std::string_view raw_line);
 
 // Reads lines from `io.in` until one holds a number or a stop word. A line
 // that holds neither draws its complaint on `io.err`. A stop word, and the end

@@ -4,7 +4,10 @@
 // such as "cannot write standard output: No space left on device".
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,11 +17,29 @@ struct player_streams {
   std::FILE* err;
 };
 
+// The bytes of one line, NULs and all. The memory grows in place where the
+// system can move pages rather than copy them, so that a line of any length
+// costs about its own length, not twice that.
+struct line_buffer {
+  struct release {
+    void operator()(char* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<char, release> bytes;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+};
+
+std::string_view text_of(const line_buffer& line);
+
+// Appends `text` to `line`. Throws std::bad_alloc when memory runs out.
+void append(line_buffer& line, std::string_view text);
+
 // Reads one line from `in` into `line`: every byte up to and including the
 // next line feed, or up to the end of input when no line feed follows. Any
 // byte, NUL included, is part of the line. Returns false at the end of input,
-// when the read yielded no bytes at all. Throws when reading fails.
-bool read_line(std::FILE* in, std::string& line);
+// when the read yielded no bytes at all. Throws when reading fails, and
+// std::bad_alloc when memory runs out.
+bool read_line(std::FILE* in, line_buffer& line);
 
 // Writes `message` to `out` in one call and passes it on at once, so that a
 // player or a script on the other end has the whole message, and one message

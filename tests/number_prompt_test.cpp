@@ -194,7 +194,7 @@ TEST(ComplaintFor, QuotesTheRawLineAndRepairsOnlyBrokenUtf8) {
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(testing::PrintToString(sample.raw_line));
-    EXPECT_EQ(sample.complaint, complaint_for(std::string(sample.raw_line)));
+    EXPECT_EQ(sample.complaint, complaint_for(sample.raw_line));
   }
 }
 

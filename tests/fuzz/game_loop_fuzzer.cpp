@@ -92,7 +92,7 @@ expected_game model_game(std::string_view input, random_engine engine) {
       return game;
     }
     if (std::holds_alternative<not_a_number>(verdict)) {
-      game.err += complaint_for(std::string(line));
+      game.err += complaint_for(line);
       continue;
     }
     limit = std::get<std::uint32_t>(verdict);
@@ -144,7 +144,7 @@ expected_game model_game(std::string_view input, random_engine engine) {
         right = std::get<bool>(verdict);
         break;
       }
-      game.err += complaint_for(std::string(line));
+      game.err += complaint_for(line);
     }
     game.out += std::string(right ? "That's correct! " : "Nope! ") +
                 std::to_string(n) + " in binary is " + binary + "!\n";

@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view raw_line(bytes.data(), bytes.size());
   const line_verdict<std::uint32_t> number = judge_number_line(raw_line);
   const line_verdict<std::string_view> digits = judge_digits_line(raw_line);
-  const std::string complaint = complaint_for(std::string(raw_line));
+  const std::string complaint = complaint_for(raw_line);
   const std::string suffix(complaint_suffix);
 
   require(decode(complaint).has_value(), "a complaint is valid UTF-8");
