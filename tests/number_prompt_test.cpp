@@ -46,6 +46,10 @@ TEST(ReadNumber, FollowsTheDecimalRules) {
       {"1_000", std::nullopt},
       {"0x10", std::nullopt},
       {"1e3", std::nullopt},
+      {"1/", std::nullopt},  // the neighbours of the digits in ASCII
+      {"1:", std::nullopt},
+      {"/0", std::nullopt},
+      {":0", std::nullopt},
       {" 42", std::nullopt},  // trimming is the caller's business
       {"4\0"
        "2"sv,
@@ -79,6 +83,8 @@ TEST(ReadDigits, AcceptsAnyLengthAndDropsLeadingZeros) {
       {"++1", std::nullopt},
       {"1 0", std::nullopt},
       {"10b", std::nullopt},
+      {"10:", std::nullopt},
+      {"/10", std::nullopt},
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(testing::PrintToString(sample.text.substr(0, 40)));
