@@ -85,6 +85,16 @@ std::vector<std::uint32_t> upcoming_draws(std::uint32_t seed,
   return numbers;
 }
 
+// What a game writes when its first answer is right, its second wrong, and
+// the player stops at its third question.
+std::string right_wrong_stop(const std::vector<std::uint32_t>& numbers) {
+  return std::string(welcome_message) + question_for(numbers[0]) +
+         verdict_for(true, numbers[0], binary_text(numbers[0])) +
+         question_for(numbers[1]) +
+         verdict_for(false, numbers[1], binary_text(numbers[1])) +
+         question_for(numbers[2]) + "Stopping...\n";
+}
+
 TEST(PlayGame, PlaysTurnsUntilAStopWord) {
   const std::vector<std::uint32_t> numbers = upcoming_draws(7, 16, 3);
   const std::string input = "16\n" + binary_text(numbers[0]) + "\n" + "abc\n" +
@@ -92,12 +102,7 @@ TEST(PlayGame, PlaysTurnsUntilAStopWord) {
   stream_fixture io(input);
   random_engine engine(7);
   play_game(io.streams(), engine);
-  EXPECT_EQ(std::string(welcome_message) + question_for(numbers[0]) +
-                verdict_for(true, numbers[0], binary_text(numbers[0])) +
-                question_for(numbers[1]) +
-                verdict_for(false, numbers[1], binary_text(numbers[1])) +
-                question_for(numbers[2]) + "Stopping...\n",
-            io.out());
+  EXPECT_EQ(right_wrong_stop(numbers), io.out());
   EXPECT_EQ("abc\n is not a number!\n", io.err());
 }
 
@@ -135,12 +140,7 @@ TEST(PlayGame, JudgesNumbersFrom1024OnByTheirDigits) {
   stream_fixture io(input);
   random_engine engine(3);
   play_game(io.streams(), engine);
-  EXPECT_EQ(std::string(welcome_message) + question_for(numbers[0]) +
-                verdict_for(true, numbers[0], binary_text(numbers[0])) +
-                question_for(numbers[1]) +
-                verdict_for(false, numbers[1], binary_text(numbers[1])) +
-                question_for(numbers[2]) + "Stopping...\n",
-            io.out());
+  EXPECT_EQ(right_wrong_stop(numbers), io.out());
   EXPECT_EQ("", io.err());
 }
 
