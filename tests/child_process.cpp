@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,6 +117,10 @@ child_process start_velmora(const child_plan& plan) {
   if (pid == 0) {
     if (plan.own_session) {
       ::setsid();
+    }
+    if (plan.address_space_limit != 0) {
+      const rlimit limit{plan.address_space_limit, plan.address_space_limit};
+      ::setrlimit(RLIMIT_AS, &limit);
     }
     place_stream(plan.in, STDIN_FILENO, in[0]);
     place_stream(plan.out, STDOUT_FILENO, out[1]);

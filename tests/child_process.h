@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +33,10 @@ struct child_plan {
   stream_plan in;
   stream_plan out;
   stream_plan err;
-  bool own_session =
-      false;  // for a terminal: setsid, so it becomes the controlling one
+  // For a terminal: setsid, so that the terminal becomes the controlling one.
+  bool own_session = false;
+  // In bytes, when not 0: the child's RLIMIT_AS.
+  std::size_t address_space_limit = 0;
 };
 
 // A running child; the pipe ends are -1 where the stream is not a pipe.

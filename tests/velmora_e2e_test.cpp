@@ -480,6 +480,30 @@ TEST(Faults, JudgesLinesOfAnyLength) {
   EXPECT_EQ("", limit.err);
 }
 
+TEST(Faults, FailsWhenALineDoesNotFitInMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer cannot run in a small address space";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer cannot run in a small address space";
+#endif
+#endif
+  if (velmora_is_wrapped()) {
+    GTEST_SKIP() << "a wrapper needs more address space than the game";
+  }
+  child_plan plan;
+  plan.address_space_limit = std::size_t{64} << 20U;
+  // NOLINTNEXTLINE(bugprone-string-constructor): larger than the limit
+  const std::string line(std::size_t{128} << 20U, 'x');
+  const child_outcome outcome =
+      run_velmora("1\n" + line + "\nq\n", plan, fault_deadline);
+  EXPECT_FALSE(outcome.timed_out);
+  EXPECT_EQ(0, outcome.signal);
+  EXPECT_EQ(1, outcome.exit_status);
+  EXPECT_EQ(welcome + zero_question, outcome.out);
+  EXPECT_EQ("velmora: out of memory\n", outcome.err);
+}
+
 TEST(Faults, ComplainsOnceAboutEachOfManyJunkLines) {
   constexpr int junk_lines = 100'000;
   std::string input = "1\n";
