@@ -67,25 +67,25 @@ TEST(TrimWhiteSpace, TakesNoBrokenSequenceForWhiteSpace) {
   EXPECT_EQ("\xF0", trim_white_space("\xF0\xE2\x80\x80"));
 }
 
+// Well-formed sequences at the edges of each range.
+constexpr std::string_view valid_cases[] = {
+    ""sv,
+    "plain ASCII\n"sv,
+    "nul \0 inside"sv,
+    "\x7F"sv,
+    "\xC2\x80"sv,
+    "\xDF\xBF"sv,
+    "\xE0\xA0\x80"sv,
+    "\xED\x9F\xBF"sv,
+    "\xEE\x80\x80"sv,
+    "\xEF\xBF\xBF"sv,
+    "\xF0\x90\x80\x80"sv,
+    "\xF4\x8F\xBF\xBF"sv,
+};
+
 struct utf8_case {
   std::string_view bytes;
   std::string_view repaired;  // with U+FFFD written as "~"
-};
-
-// Well-formed sequences at the edges of each range.
-constexpr utf8_case valid_cases[] = {
-    {""sv, ""sv},
-    {"plain ASCII\n"sv, "plain ASCII\n"sv},
-    {"nul \0 inside"sv, "nul \0 inside"sv},
-    {"\x7F"sv, "\x7F"sv},
-    {"\xC2\x80"sv, "\xC2\x80"sv},
-    {"\xDF\xBF"sv, "\xDF\xBF"sv},
-    {"\xE0\xA0\x80"sv, "\xE0\xA0\x80"sv},
-    {"\xED\x9F\xBF"sv, "\xED\x9F\xBF"sv},
-    {"\xEE\x80\x80"sv, "\xEE\x80\x80"sv},
-    {"\xEF\xBF\xBF"sv, "\xEF\xBF\xBF"sv},
-    {"\xF0\x90\x80\x80"sv, "\xF0\x90\x80\x80"sv},
-    {"\xF4\x8F\xBF\xBF"sv, "\xF4\x8F\xBF\xBF"sv},
 };
 
 // Each kind of ill-formed UTF-8, and how its maximal subparts are replaced.
@@ -124,10 +124,10 @@ std::string with_replacement_characters(std::string_view shown) {
 }
 
 TEST(Utf8, AcceptsWellFormedSequencesUnchanged) {
-  for (const utf8_case& sample : valid_cases) {
-    SCOPED_TRACE(testing::PrintToString(sample.bytes));
-    EXPECT_TRUE(is_valid_utf8(sample.bytes));
-    EXPECT_EQ(sample.bytes, repair_utf8(sample.bytes));
+  for (const std::string_view bytes : valid_cases) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    EXPECT_TRUE(is_valid_utf8(bytes));
+    EXPECT_EQ(bytes, repair_utf8(bytes));
   }
 }
 
