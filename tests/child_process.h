@@ -30,9 +30,9 @@ struct stream_plan {
 };
 
 struct child_plan {
-  stream_plan in;
-  stream_plan out;
-  stream_plan err;
+  stream_plan in{};
+  stream_plan out{};
+  stream_plan err{};
   // For a terminal: setsid, so that the terminal becomes the controlling one.
   bool own_session = false;
   // In bytes, when not 0: the child's RLIMIT_AS.

@@ -374,27 +374,47 @@ TEST(Terminal, PlaysAndStopsOnControlD) {
 // and the right words on standard error. The deadline only guards against a
 // game that hangs or spins; it measures nothing.
 constexpr std::chrono::seconds fault_deadline(20);
-TEST(Faults, FailsWhenStandardOutputIsFull) {
-  child_plan plan;
-  plan.out = stream_plan::file("/dev/full", O_WRONLY);
-  const child_outcome outcome = run_velmora("1\n0\nq\n", plan, fault_deadline);
-  EXPECT_FALSE(outcome.timed_out);
-  EXPECT_EQ(1, outcome.exit_status);
-  EXPECT_EQ("velmora: cannot write standard output: No space left on device\n",
-            outcome.err);
+
+// Whether the closed descriptor of `plan` can be tested: a wrapper's own
+// files would take its place.
+bool closed_streams_testable(const child_plan& plan) {
+  const auto closed = [](const stream_plan& stream) {
+    return stream.how == stream_plan::kind::closed;
+  };
+  return !velmora_is_wrapped() ||
+         !(closed(plan.in) || closed(plan.out) || closed(plan.err));
 }
 
-TEST(Faults, FailsWhenStandardOutputIsClosed) {
-  if (velmora_is_wrapped()) {
-    GTEST_SKIP() << "a wrapper's own files would take the closed descriptor";
+TEST(Faults, FailsWhenAStandardStreamCannotBeUsed) {
+  const struct {
+    std::string_view name;
+    child_plan plan;
+    std::string out;  // only a pipe is read
+    std::string err;
+  } cases[] = {
+      {"standard output full",
+       child_plan{.out = stream_plan::file("/dev/full", O_WRONLY)}, "",
+       "velmora: cannot write standard output: No space left on device\n"},
+      {"standard output closed", child_plan{.out = stream_plan::none()}, "",
+       "velmora: cannot write standard output: Bad file descriptor\n"},
+      {"standard input a directory",
+       child_plan{.in = stream_plan::file(".", O_RDONLY | O_DIRECTORY)},
+       welcome, "velmora: cannot read standard input: Is a directory\n"},
+      {"standard input closed", child_plan{.in = stream_plan::none()}, welcome,
+       "velmora: cannot read standard input: Bad file descriptor\n"},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(std::string(sample.name));
+    if (!closed_streams_testable(sample.plan)) {
+      continue;
+    }
+    const child_outcome outcome =
+        run_velmora("1\n0\nq\n", sample.plan, fault_deadline);
+    EXPECT_FALSE(outcome.timed_out);
+    EXPECT_EQ(1, outcome.exit_status);
+    EXPECT_EQ(sample.out, outcome.out);
+    EXPECT_EQ(sample.err, outcome.err);
   }
-  child_plan plan;
-  plan.out = stream_plan::none();
-  const child_outcome outcome = run_velmora("1\n0\nq\n", plan, fault_deadline);
-  EXPECT_FALSE(outcome.timed_out);
-  EXPECT_EQ(1, outcome.exit_status);
-  EXPECT_EQ("velmora: cannot write standard output: Bad file descriptor\n",
-            outcome.err);
 }
 
 TEST(Faults, FailsWhenTheReaderOfStandardOutputGoesAway) {
@@ -422,42 +442,16 @@ TEST(Faults, FailsWhenTheReaderOfStandardOutputGoesAway) {
 }
 
 TEST(Faults, PlaysOnWhenStandardErrorIsClosed) {
-  if (velmora_is_wrapped()) {
-    GTEST_SKIP() << "a wrapper's own files would take the closed descriptor";
-  }
   child_plan plan;
   plan.err = stream_plan::none();
+  if (!closed_streams_testable(plan)) {
+    GTEST_SKIP() << "a wrapper's own files would take the closed descriptor";
+  }
   const child_outcome outcome =
       run_velmora("0\n1\nabc\n0\nq\n", plan, fault_deadline);
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ(welcome + zero_question + zero_right + zero_question + stopping,
             outcome.out);
-}
-
-TEST(Faults, FailsWhenStandardInputCannotBeRead) {
-  const struct {
-    std::string_view name;
-    stream_plan in;
-    std::string err;
-  } cases[] = {
-      {"a directory", stream_plan::file(".", O_RDONLY | O_DIRECTORY),
-       "velmora: cannot read standard input: Is a directory\n"},
-      {"closed", stream_plan::none(),
-       "velmora: cannot read standard input: Bad file descriptor\n"},
-  };
-  for (const auto& sample : cases) {
-    SCOPED_TRACE(std::string(sample.name));
-    if (sample.in.how == stream_plan::kind::closed && velmora_is_wrapped()) {
-      continue;  // a wrapper's own files would take the closed descriptor
-    }
-    child_plan plan;
-    plan.in = sample.in;
-    const child_outcome outcome = run_velmora("", plan, fault_deadline);
-    EXPECT_FALSE(outcome.timed_out);
-    EXPECT_EQ(1, outcome.exit_status);
-    EXPECT_EQ(welcome, outcome.out);
-    EXPECT_EQ(sample.err, outcome.err);
-  }
 }
 
 TEST(Faults, JudgesLinesOfAnyLength) {
