@@ -373,7 +373,7 @@ TEST(Terminal, PlaysAndStopsOnControlD) {
 // Faults from outside: each ends the game by itself, with the right status
 // and the right words on standard error. The deadline only guards against a
 // game that hangs or spins; it measures nothing.
-constexpr std::chrono::seconds fault_deadline(20);
+constexpr std::chrono::seconds fault_deadline(10);
 
 // Whether the closed descriptor of `plan` can be tested: a wrapper's own
 // files would take its place.
