@@ -219,6 +219,17 @@ class interactive_game {
     return n;
   }
 
+  // Reads the next question, answers it with `lines`, which end in a stop
+  // word, and checks that the game stops with `err` on standard error.
+  void stop_at_next_question(std::string_view lines, std::string_view err) {
+    question();
+    send(lines);
+    EXPECT_EQ(stopping, next_line());
+    const child_outcome outcome = wait_for_end();
+    EXPECT_EQ(0, outcome.exit_status);
+    EXPECT_EQ(err, outcome.err);
+  }
+
   child_process& child() { return child_; }
   child_outcome wait_for_end() { return finish(child_, "", deadline_); }
 
@@ -260,12 +271,7 @@ TEST(Interactive, PlaysTheSampleGame) {
                 game.next_line());
     }
   }
-  game.question();
-  game.send("quit\n");
-  EXPECT_EQ(stopping, game.next_line());
-  const child_outcome outcome = game.wait_for_end();
-  EXPECT_EQ(0, outcome.exit_status);
-  EXPECT_EQ("", outcome.err);
+  game.stop_at_next_question("quit\n", "");
 }
 
 TEST(Interactive, PlaysNumbersFrom1024OnByTheirDigits) {
@@ -292,18 +298,13 @@ TEST(Interactive, PlaysNumbersFrom1024OnByTheirDigits) {
         EXPECT_EQ("Nope! " + shown, game.next_line());
         break;
       default:
-        // Still a number of any length; junk still draws the complaint.
+        // Longer than 32 bits and still a number, only a wrong one.
         game.send("1" + right + "\n");
         EXPECT_EQ("Nope! " + shown, game.next_line());
         break;
     }
   }
-  game.question();
-  game.send("-1\n:q\n");
-  EXPECT_EQ(stopping, game.next_line());
-  const child_outcome outcome = game.wait_for_end();
-  EXPECT_EQ(0, outcome.exit_status);
-  EXPECT_EQ("-1\n is not a number!\n", outcome.err);
+  game.stop_at_next_question("-1\n:q\n", "-1\n is not a number!\n");
 }
 
 TEST(Interactive, SendsEachMessageInOneWrite) {
