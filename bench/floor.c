@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The floor reference for the benchmark: the game written as plain C with
  * stdio only, doing what velmora does the way a benchmark can see it. The
  * same messages, each passed on with one write; buffered reading; the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Binary notation: a number written in base 2, and that text read back as a
 // decimal numeral, which is the answer the player is expected to type.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game_loop.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velmora: a terminal game that drills writing decimal numbers in binary.
 #include <csignal>
 #include <cstdio>

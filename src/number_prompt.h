@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The number prompt: reads the player's lines until one holds a number or a
 // stop word. Judging a line is a pure function of its bytes; asking adds the
 // reading and writing around it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three streams the game talks to the player through, and the only code
 // that reads or writes them. A failure of the input or the output stream is
 // thrown as std::runtime_error whose what() is the whole message to show,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 text as the player types it: checking it, repairing it for display,
 // and trimming the white space around it. Every function takes arbitrary
 // bytes; none reads outside the view it is given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built game as a player or a script would: as a child process whose
 // standard streams are pipes, files, a terminal or nothing at all, with a
 // deadline so that a game that hangs fails its test instead of the suite.

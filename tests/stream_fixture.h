@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In-memory standard streams for playing the prompt or the whole game in a
 // test: the input is given up front, and what was written can be read back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built game, run as a player or a script meets it: whole sessions on
 // pipes checked byte for byte, interactive play that reads each question
 // before answering, a terminal session, and faults of the standard streams.

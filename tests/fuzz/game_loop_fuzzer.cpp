@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays whole games on arbitrary input in memory: the first four bytes seed
 // the engine, the rest is the player's input. Each game must end by itself,
 // and what it writes must be exactly what a model of the game predicts: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the judging of one raw line and checks every
 // promise it makes against a model written independently of it: a decoder
 // that works on code points, not on byte patterns, and a decimal reading

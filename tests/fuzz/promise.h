@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a fuzz target reports a broken promise: a line naming it, then an
 // abort, which libFuzzer keeps as a crash with the input that caused it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target over the files and folders named on the command line,
 // so that the targets build and replay their corpus without libFuzzer.
 #include <cstddef>
