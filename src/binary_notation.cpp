@@ -5,13 +5,14 @@
 
 #include "number_prompt.h"
 
-std::string binary_text(std::uint32_t n) {
-  std::string text;
+binary_digits binary_text(std::uint32_t n) {
+  binary_digits text;
   do {
-    text.push_back((n & 1U) != 0 ? '1' : '0');
+    text.digits[text.size++] = (n & 1U) != 0 ? '1' : '0';
     n >>= 1U;
   } while (n != 0);
-  std::reverse(text.begin(), text.end());
+  std::reverse(text.digits.begin(),
+               text.digits.begin() + static_cast<std::ptrdiff_t>(text.size));
   return text;
 }
 

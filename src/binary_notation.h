@@ -3,14 +3,23 @@
 // decimal numeral, which is the answer the player is expected to type.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
+
+// The binary text of a 32-bit number, held by value: 32 digits at most.
+struct binary_digits {
+  std::array<char, 32> digits{};
+  std::size_t size = 0;
+
+  std::string_view view() const { return {digits.data(), size}; }
+};
 
 // Returns `n` in base 2: the digits "0" and "1" only, most significant first,
 // with no leading zeros, prefix or sign. The text of 0 is "0".
-std::string binary_text(std::uint32_t n);
+binary_digits binary_text(std::uint32_t n);
 
 // Returns the unsigned 32-bit number that `text` denotes when read as a
 // decimal number, by the same rules as the player's answers (for "101", one

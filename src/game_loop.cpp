@@ -2,7 +2,7 @@
 #include "game_loop.h"
 
 #include <algorithm>
-#include <array>
+#include <charconv>
 #include <functional>
 #include <variant>
 
@@ -13,7 +13,7 @@ namespace {
 
 // Returns the upper limit, or nullopt when the player stops instead. A limit
 // of 0 leaves nothing to draw, so it is refused and asked for again.
-std::optional<std::uint32_t> ask_upper_limit(const player_streams& io) {
+std::optional<std::uint32_t> ask_upper_limit(player_streams& io) {
   for (;;) {
     const NumberOrStop limit = ask_number(io);
     if (std::holds_alternative<stop_signal>(limit)) {
@@ -22,29 +22,44 @@ std::optional<std::uint32_t> ask_upper_limit(const player_streams& io) {
     if (std::get<std::uint32_t>(limit) != 0) {
       return std::get<std::uint32_t>(limit);
     }
-    write_complaint(io.err, limit_too_low_message);
+    write_complaint(io.err, {limit_too_low_message});
   }
 }
 
+// Appends to `message`. Every message of the game fits, so nothing is
+// checked.
+void append(game_message& message, std::string_view text) {
+  std::copy(text.begin(), text.end(),
+            message.bytes.begin() + static_cast<std::ptrdiff_t>(message.size));
+  message.size += text.size();
+}
+
+void append(game_message& message, std::uint32_t n) {
+  char* const first = message.bytes.data() + message.size;
+  const std::to_chars_result written =
+      std::to_chars(first, message.bytes.data() + message.bytes.size(), n);
+  message.size = static_cast<std::size_t>(written.ptr - message.bytes.data());
+}
+
 // Reads the answer to the question whose binary text is `binary` and tells
-// whether it is right; nullopt when the player stops instead. Up to 1023 the
-// expected answer fits in 32 bits and the answer is compared with it as a
-// number. Above, the answer may have any number of digits, and it is right
-// when its digits are the binary text.
-std::optional<bool> ask_answer(const player_streams& io,
-                               const std::string& binary) {
-  if (const std::optional<std::uint32_t> expected = expected_answer(binary)) {
+// whether it is right; nullopt when the player stops instead. With an
+// expected answer (0 to 1023) the answer is a 32-bit number compared with
+// it. Without (from 1024 on), the answer may have any number of digits, and
+// it is right when they are the binary text.
+std::optional<bool> ask_answer(player_streams& io, std::string_view binary,
+                               std::optional<std::uint32_t> expected) {
+  if (expected) {
     const NumberOrStop answer = ask_number(io);
     if (std::holds_alternative<stop_signal>(answer)) {
       return std::nullopt;
     }
     return std::get<std::uint32_t>(answer) == *expected;
   }
-  const DigitsOrStop answer = ask_digits(io);
+  const DigitsOrStop answer = ask_digits(io, number_length::any);
   if (std::holds_alternative<stop_signal>(answer)) {
     return std::nullopt;
   }
-  return std::get<std::string>(answer) == binary;
+  return std::get<std::string_view>(answer) == binary;
 }
 
 }  // namespace
@@ -66,35 +81,40 @@ std::uint32_t draw_below(std::uint32_t upper_limit, random_engine& engine) {
   return below_limit(engine);
 }
 
-std::string question_for(std::uint32_t n) {
-  return "Type " + std::to_string(n) + " in binary\n";
+game_message question_for(std::uint32_t n) {
+  game_message question;
+  append(question, "Type ");
+  append(question, n);
+  append(question, " in binary\n");
+  return question;
 }
 
-std::string verdict_for(bool right, std::uint32_t n, std::string_view binary) {
-  std::string verdict = right ? "That's correct! " : "Nope! ";
-  verdict += std::to_string(n);
-  verdict += " in binary is ";
-  // For the numbers whose expected answer fits in 32 bits, that answer in
-  // decimal is the binary text digit for digit.
-  verdict += binary;
-  verdict += "!\n";
+game_message verdict_for(bool right, std::uint32_t n, std::string_view binary) {
+  game_message verdict;
+  append(verdict, right ? "That's correct! " : "Nope! ");
+  append(verdict, n);
+  append(verdict, " in binary is ");
+  append(verdict, binary);
+  append(verdict, "!\n");
   return verdict;
 }
 
-void play_game(const player_streams& io, random_engine& engine) {
-  write_message(io.out, welcome_message);
+void play_game(player_streams& io, random_engine& engine) {
+  write_message(io.out, {welcome_message});
   const std::optional<std::uint32_t> upper_limit = ask_upper_limit(io);
   if (!upper_limit) {
     return;
   }
   for (;;) {
     const std::uint32_t n = draw_below(*upper_limit, engine);
-    const std::string binary = binary_text(n);
-    write_message(io.out, question_for(n));
-    const std::optional<bool> right = ask_answer(io, binary);
+    const binary_digits binary = binary_text(n);
+    const std::optional<std::uint32_t> expected =
+        expected_answer(binary.view());
+    write_message(io.out, {question_for(n).view()});
+    const std::optional<bool> right = ask_answer(io, binary.view(), expected);
     if (!right) {
       return;
     }
-    write_message(io.out, verdict_for(*right, n, binary));
+    write_message(io.out, {verdict_for(*right, n, binary.view()).view()});
   }
 }

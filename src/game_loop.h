@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The game itself: the welcome, the upper limit, and turns without end until
 // the player stops. It talks to the player only through the streams it is
-// given and draws only from the engine it is given, so it can be played in
-// memory with a seeded engine.
+// given and draws only from the engine it is given, so it can be played on
+// any descriptors with a seeded engine.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <random>
-#include <string>
 #include <string_view>
 
 #include "player_streams.h"
@@ -28,12 +30,22 @@ random_engine& thread_engine();
 // REQUIRES: upper_limit >= 1.
 std::uint32_t draw_below(std::uint32_t upper_limit, random_engine& engine);
 
-// "Type 12 in binary\n".
-std::string question_for(std::uint32_t n);
+// A question or a verdict, formatted in place: making one allocates nothing.
+struct game_message {
+  std::array<char, 80> bytes{};  // the longest verdict takes 74
+  std::size_t size = 0;
 
-// "That's correct! 5 in binary is 101!\n" or "Nope! 5 in binary is 101!\n".
-std::string verdict_for(bool right, std::uint32_t n, std::string_view binary);
+  std::string_view view() const { return {bytes.data(), size}; }
+};
+
+// "Type 12 in binary\n".
+game_message question_for(std::uint32_t n);
+
+// "That's correct! 5 in binary is 101!\n" or "Nope! 5 in binary is 101!\n",
+// where `binary` is the binary text of `n`.
+game_message verdict_for(bool right, std::uint32_t n, std::string_view binary);
 
 // Plays one whole game. Returns when the player stops, by a stop word or by
-// ending the input. Throws when reading `io.in` or writing `io.out` fails.
-void play_game(const player_streams& io, random_engine& engine);
+// ending the input. Throws when reading `io.in` or writing `io.out` fails,
+// and std::bad_alloc when memory runs out.
+void play_game(player_streams& io, random_engine& engine);

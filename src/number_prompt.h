@@ -18,15 +18,13 @@ struct stop_signal {
   friend bool operator==(stop_signal, stop_signal) = default;
 };
 
-// A line that holds neither a number nor a stop word.
-struct not_a_number {
-  friend bool operator==(not_a_number, not_a_number) = default;
-};
-
 using NumberOrStop = std::variant<std::uint32_t, stop_signal>;
-using DigitsOrStop = std::variant<std::string, stop_signal>;
+// The digits of a number of any length, without their leading zeros, as a
+// view into the line they were read from: valid until the next line is read
+// from the same stream.
+using DigitsOrStop = std::variant<std::string_view, stop_signal>;
 
-// Exact and case-sensitive, tried in this order.
+// Exact and case-sensitive.
 inline constexpr std::array<std::string_view, 5> stop_words{"quit", ":q", "q",
                                                             "stop", "exit"};
 
@@ -44,27 +42,40 @@ std::optional<std::uint32_t> read_number(std::string_view text);
 
 bool is_stop_word(std::string_view text);
 
-// What a line holds. `raw_line` is the line as read, line feed included. A
-// line that is not valid UTF-8 is neither a number nor a stop word; anything
-// else is trimmed of white space and then read as a number, or else compared
-// with the stop words.
-template <typename Number>
-using line_verdict = std::variant<Number, stop_signal, not_a_number>;
-line_verdict<std::uint32_t> judge_number_line(std::string_view raw_line);
-// As judge_number_line, for numbers of any length; the digits are a view
-// into `raw_line`.
-line_verdict<std::string_view> judge_digits_line(std::string_view raw_line);
+// What a line holds, judged from its bytes alone.
+struct line_contents {
+  enum class kind { number, stop_word, other };
+  kind what = kind::other;
+  // kind::number: the digits, as read_digits returns them, a view into the
+  // line judged.
+  std::string_view digits;
+  // Whether the whole line is well-formed UTF-8. A number or a stop word is
+  // only ever found in a well-formed line.
+  bool valid_utf8 = true;
+
+  friend bool operator==(const line_contents&, const line_contents&) = default;
+};
+
+// Judges `raw_line`, the line as read, line feed included: trimmed of white
+// space, it holds a number of any length (read_digits), or else a stop word,
+// or else something other. A line that is not valid UTF-8 is always other.
+line_contents judge_line(std::string_view raw_line);
 
 // The complaint about `raw_line`: the line as read, with its line feed, then
 // " is not a number!\n". Bytes that are not valid UTF-8 are shown as U+FFFD,
 // so the complaint always is valid UTF-8.
 std::string complaint_for(std::string_view raw_line);
 
-// Reads lines from `io.in` until one holds a number or a stop word. A line
-// that holds neither draws its complaint on `io.err`. A stop word, and the end
-// of input, write "Stopping...\n" to `io.out` and return the stop signal.
-// Throws when reading `io.in` or writing `io.out` fails.
-NumberOrStop ask_number(const player_streams& io);
-// As ask_number, for numbers of any length: returns their digits without
-// leading zeros.
-DigitsOrStop ask_digits(const player_streams& io);
+// How long a number the prompt takes.
+enum class number_length { up_to_32_bits, any };
+
+// Reads lines from `io.in` until one holds a number of the given length or a
+// stop word, and returns that number's digits (see DigitsOrStop for how long
+// they stay valid). A line that holds neither draws its complaint on
+// `io.err`. A stop word, and the end of the input, write "Stopping...\n" to
+// `io.out` and return the stop signal. Throws when reading `io.in` or
+// writing `io.out` fails, and std::bad_alloc when memory runs out.
+DigitsOrStop ask_digits(player_streams& io, number_length length);
+
+// As ask_digits for numbers up to 4294967295, returning the number's value.
+NumberOrStop ask_number(player_streams& io);

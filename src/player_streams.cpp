@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "player_streams.h"
 
+#include <poll.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -14,96 +20,164 @@ namespace {
                            std::strerror(error));
 }
 
-}  // namespace
-
-std::string_view text_of(const line_buffer& line) {
-  return {line.bytes.get(), line.size};
+// Waits until `fd` is ready for `events`. Whatever else poll says (the other
+// end gone, the descriptor broken) is left for the next read or write to
+// report.
+void wait_for(int fd, short events) {
+  pollfd watched{fd, events, 0};
+  while (::poll(&watched, 1, -1) < 0 && errno == EINTR) {
+  }
 }
 
-namespace {
+bool is_not_ready(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
-// Makes room for `wanted` bytes in all. realloc moves a large block's pages
-// instead of copying them, which std::string cannot do.
-void reserve(line_buffer& line, std::size_t wanted) {
-  if (wanted <= line.capacity) {
+// Writes all of `parts` to `fd`, in one writev when the stream takes them
+// whole. Returns 0, or the errno of the failure.
+int write_all(int fd, std::initializer_list<std::string_view> parts) {
+  constexpr std::size_t most_parts = 4;
+  std::array<iovec, most_parts> pieces{};
+  std::size_t count = 0;
+  for (const std::string_view part : parts) {
+    if (!part.empty() && count < most_parts) {
+      pieces[count++] = {const_cast<char*>(part.data()), part.size()};
+    }
+  }
+  std::size_t first = 0;
+  while (first < count) {
+    const ssize_t written =
+        ::writev(fd, &pieces[first], static_cast<int>(count - first));
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      if (is_not_ready(errno)) {
+        wait_for(fd, POLLOUT);
+        continue;
+      }
+      return errno;
+    }
+    if (written == 0) {
+      return EIO;  // no progress on a write of more than nothing
+    }
+    // A short write: go on from the first byte that did not leave.
+    auto left = static_cast<std::size_t>(written);
+    while (first < count && left >= pieces[first].iov_len) {
+      left -= pieces[first].iov_len;
+      ++first;
+    }
+    if (first < count) {
+      pieces[first].iov_base =
+          static_cast<char*>(pieces[first].iov_base) + left;
+      pieces[first].iov_len -= left;
+    }
+  }
+  return 0;
+}
+
+// Makes room for at least one more byte after the bytes read: first by
+// moving the line in progress to the front, then by growing the buffer.
+void make_room(line_reader& reader) {
+  if (reader.start > 0) {
+    std::memmove(reader.bytes.get(), reader.bytes.get() + reader.start,
+                 reader.filled - reader.start);
+    reader.filled -= reader.start;
+    reader.start = 0;
+  }
+  if (reader.filled < reader.capacity) {
     return;
   }
-  const std::size_t capacity = std::max(wanted, 2 * line.capacity);
+  const std::size_t capacity =
+      reader.capacity == 0 ? first_read_size : 2 * reader.capacity;
+  if (capacity <= reader.capacity) {
+    throw std::bad_alloc();  // the size would wrap around
+  }
   // NOLINTNEXTLINE(cppcoreguidelines-no-malloc): realloc is the point here
-  void* const grown = std::realloc(line.bytes.get(), capacity);
+  void* const grown = std::realloc(reader.bytes.get(), capacity);
   if (grown == nullptr) {
     throw std::bad_alloc();
   }
-  static_cast<void>(line.bytes.release());
-  line.bytes.reset(static_cast<char*>(grown));
-  line.capacity = capacity;
+  static_cast<void>(reader.bytes.release());
+  reader.bytes.reset(static_cast<char*>(grown));
+  reader.capacity = capacity;
+}
+
+// Reads what the input has, after the bytes read so far; at the end of the
+// input, marks the reader as ended.
+void read_more(line_reader& reader) {
+  make_room(reader);
+  for (;;) {
+    const ssize_t got = ::read(reader.fd, reader.bytes.get() + reader.filled,
+                               reader.capacity - reader.filled);
+    if (got > 0) {
+      reader.filled += static_cast<std::size_t>(got);
+      return;
+    }
+    if (got == 0) {
+      reader.ended = true;
+      return;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (is_not_ready(errno)) {
+      wait_for(reader.fd, POLLIN);
+      continue;
+    }
+    throw_stream_failure("cannot read standard input", errno);
+  }
+}
+
+// Hands out the bytes from the reader's start up to `end` as a line.
+std::string_view take_line(line_reader& reader, std::size_t end) {
+  const std::string_view line(reader.bytes.get() + reader.start,
+                              end - reader.start);
+  reader.start = end;
+  return line;
 }
 
 }  // namespace
 
-void append(line_buffer& line, std::string_view text) {
-  reserve(line, line.size + text.size());
-  std::memcpy(line.bytes.get() + line.size, text.data(), text.size());
-  line.size += text.size();
-}
-
-bool read_line(std::FILE* in, line_buffer& line) {
-  line.size = 0;
-  // Short lines take one small step; long ones take ever larger steps, so
-  // the time is linear in the length of the line.
-  constexpr std::size_t first_step = 64;
-  constexpr std::size_t largest_step = std::size_t{1} << 20U;
-  for (std::size_t step = first_step;;
-       step = std::min(2 * step, largest_step)) {
-    // fgets stops after a line feed, at the end of input or when the room is
-    // full, and puts a NUL after what it read. A line may hold NULs of its
-    // own, so the room is filled with line feeds first: the first line feed
-    // in it is then either the line's own, followed by the NUL, or the
-    // first one not written over, preceded by it.
-    reserve(line, line.size + step);
-    char* const room = line.bytes.get() + line.size;
-    std::memset(room, '\n', step);
-    if (std::fgets(room, static_cast<int>(step), in) == nullptr) {
-      break;
+std::optional<std::string_view> read_line(line_reader& reader) {
+  // Bytes from the start up to `searched` hold no line feed.
+  std::size_t searched = reader.start;
+  for (;;) {
+    if (searched < reader.filled) {
+      const char* const from = reader.bytes.get() + searched;
+      const void* const line_feed =
+          std::memchr(from, '\n', reader.filled - searched);
+      if (line_feed != nullptr) {
+        const char* const last = static_cast<const char*>(line_feed);
+        return take_line(
+            reader, static_cast<std::size_t>(last - reader.bytes.get()) + 1);
+      }
+      searched = reader.filled;
     }
-    const char* const line_feed =
-        static_cast<const char*>(std::memchr(room, '\n', step));
-    if (line_feed == nullptr) {
-      line.size += step - 1;  // the room is full: read on
-      continue;
+    if (reader.ended) {
+      if (reader.start == reader.filled) {
+        return std::nullopt;
+      }
+      return take_line(reader, reader.filled);
     }
-    const auto upto_line_feed = static_cast<std::size_t>(line_feed - room);
-    if (upto_line_feed + 1 < step && line_feed[1] == '\0') {
-      line.size += upto_line_feed + 1;
-      return true;
-    }
-    // Stopped short of the room's end with no line feed: the input ended,
-    // or reading it failed.
-    line.size += upto_line_feed - 1;
-    break;
-  }
-  if (std::ferror(in) != 0) {
-    throw_stream_failure("cannot read standard input", errno);
-  }
-  return line.size != 0;
-}
-
-void write_message(std::FILE* out, std::string_view message) {
-  errno = 0;
-  const std::size_t written =
-      std::fwrite(message.data(), 1, message.size(), out);
-  if (written != message.size() || std::fflush(out) != 0) {
-    throw_stream_failure("cannot write standard output", errno);
+    const std::size_t searched_from_start = searched - reader.start;
+    read_more(reader);
+    searched = reader.start + searched_from_start;
   }
 }
 
-void write_complaint(std::FILE* err, std::string_view message) {
-  static_cast<void>(std::fwrite(message.data(), 1, message.size(), err));
+void write_message(int out, std::initializer_list<std::string_view> parts) {
+  if (const int error = write_all(out, parts); error != 0) {
+    throw_stream_failure("cannot write standard output", error);
+  }
 }
 
-void close_output(std::FILE* out) {
-  errno = 0;
-  if (std::fclose(out) != 0) {
+void write_complaint(int err, std::initializer_list<std::string_view> parts) {
+  static_cast<void>(write_all(err, parts));
+}
+
+void close_output(int out) {
+  // On Linux the descriptor is gone even when close is interrupted, so only
+  // a real failure counts.
+  if (::close(out) != 0 && errno != EINTR) {
     throw_stream_failure("cannot write standard output", errno);
   }
 }

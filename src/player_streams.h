@@ -1,56 +1,63 @@
 // SPDX-License-Identifier: MIT
 // The three streams the game talks to the player through, and the only code
-// that reads or writes them. A failure of the input or the output stream is
-// thrown as std::runtime_error whose what() is the whole message to show,
-// such as "cannot write standard output: No space left on device".
+// that reads or writes them. They are used as file descriptors, with no
+// buffering of their own: every message leaves as it is written. A stream
+// that is not ready (one a parent process left non-blocking) is waited for;
+// an interrupted call is made again; a short write is followed by the rest.
+// A failure of the input or the output stream is thrown as
+// std::runtime_error whose what() is the whole message to show, such as
+// "cannot write standard output: No space left on device".
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
-#include <string>
+#include <optional>
 #include <string_view>
 
-struct player_streams {
-  std::FILE* in;
-  std::FILE* out;
-  std::FILE* err;
-};
-
-// The bytes of one line, NULs and all. The memory grows in place where the
-// system can move pages rather than copy them, so that a line of any length
-// costs about its own length, not twice that.
-struct line_buffer {
+// The player's input, read a line at a time into one buffer that serves the
+// whole game. The buffer grows with the longest line; `realloc` moves a
+// large block's pages rather than copying them, so that a line of any length
+// costs about its own length in memory.
+struct line_reader {
   struct release {
     void operator()(char* bytes) const { std::free(bytes); }
   };
+  int fd = -1;
   std::unique_ptr<char, release> bytes;
-  std::size_t size = 0;
   std::size_t capacity = 0;
+  std::size_t start = 0;   // the first byte not yet handed out as a line
+  std::size_t filled = 0;  // the bytes read so far
+  bool ended = false;      // a read found the end of the input
 };
 
-std::string_view text_of(const line_buffer& line);
+// How much the reader asks for at a time at first; it grows from there.
+inline constexpr std::size_t first_read_size = std::size_t{64} << 10U;
 
-// Appends `text` to `line`. Throws std::bad_alloc when memory runs out.
-void append(line_buffer& line, std::string_view text);
+struct player_streams {
+  line_reader in;
+  int out = -1;
+  int err = -1;
+};
 
-// Reads one line from `in` into `line`: every byte up to and including the
-// next line feed, or up to the end of input when no line feed follows. Any
-// byte, NUL included, is part of the line. Returns false at the end of input,
-// when the read yielded no bytes at all. Throws when reading fails, and
-// std::bad_alloc when memory runs out.
-bool read_line(std::FILE* in, line_buffer& line);
+// Reads the next line from `reader`: every byte up to and including the next
+// line feed, or up to the end of the input when no line feed follows. Any
+// byte, NUL included, is part of the line. Returns nullopt at the end of the
+// input, when no byte is left. The view points into the reader's buffer and
+// stays valid until the next call with the same reader. Throws when reading
+// fails, and std::bad_alloc when memory runs out.
+std::optional<std::string_view> read_line(line_reader& reader);
 
-// Writes `message` to `out` in one call and passes it on at once, so that a
-// player or a script on the other end has the whole message, and one message
-// is one write when `out` is fully buffered. Throws when the write fails.
-void write_message(std::FILE* out, std::string_view message);
+// Writes `parts`, one after the other, to `out` as one message: in one write
+// whenever the stream takes it whole. Throws when the write fails.
+void write_message(int out, std::initializer_list<std::string_view> parts);
 
-// Writes `message` to `err` in one call. A failure is ignored: there is no
-// better place left to report it.
-void write_complaint(std::FILE* err, std::string_view message);
+// Writes `parts` to `err` as write_message does. A failure is ignored: there
+// is no better place left to report it.
+void write_complaint(int err, std::initializer_list<std::string_view> parts);
 
-// Flushes and closes `out` once the game is over, so that output lost in the
-// last flush is still reported. Throws when that fails.
-void close_output(std::FILE* out);
+// Closes `out` once the game is over, so that a failure the system reports
+// only at the close (as network file systems do) is still reported. Throws
+// when the close fails.
+void close_output(int out);

@@ -2,6 +2,8 @@
 #include "utf8_text.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -123,17 +125,39 @@ std::size_t trailing_white_space(std::string_view text) {
   return 0;
 }
 
+// The length of the run of ASCII bytes at the start of `bytes`, found a word
+// of eight bytes at a time: a word is all ASCII when no byte of it has its
+// high bit set, whatever the order of the bytes in it.
+std::size_t ascii_run(std::string_view bytes) {
+  constexpr std::uint64_t high_bits = 0x8080808080808080U;
+  std::size_t length = 0;
+  for (std::uint64_t word = 0; bytes.size() - length >= sizeof word;
+       length += sizeof word) {
+    std::memcpy(&word, bytes.data() + length, sizeof word);
+    if ((word & high_bits) != 0) {
+      break;
+    }
+  }
+  while (length < bytes.size() && byte_at(bytes, length) < 0x80) {
+    ++length;
+  }
+  return length;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
-  while (!bytes.empty()) {
+  for (;;) {
+    bytes.remove_prefix(ascii_run(bytes));
+    if (bytes.empty()) {
+      return true;
+    }
     const utf8_unit unit = first_unit(bytes);
     if (!unit.well_formed) {
       return false;
     }
     bytes.remove_prefix(unit.length);
   }
-  return true;
 }
 
 std::string repair_utf8(std::string_view bytes) {

@@ -29,7 +29,7 @@ TEST(BinaryText, WritesBaseTwoWithoutLeadingZeros) {
       {4294967295U, "11111111111111111111111111111111"},
   };
   for (const auto& sample : cases) {
-    EXPECT_EQ(sample.text, binary_text(sample.n)) << sample.n;
+    EXPECT_EQ(sample.text, binary_text(sample.n).view()) << sample.n;
   }
 }
 
@@ -37,7 +37,8 @@ TEST(BinaryText, ReadsBackAsTheSameNumberAtEveryPowerOfTwo) {
   for (int bit = 0; bit < 32; ++bit) {
     const std::uint32_t power = std::uint32_t{1} << bit;
     for (const std::uint32_t n : {power - 1, power, power + 1}) {
-      const std::string text = binary_text(n);
+      const binary_digits digits = binary_text(n);
+      const std::string_view text = digits.view();
       std::uint32_t value = 0;
       std::from_chars(text.data(), text.data() + text.size(), value, 2);
       EXPECT_EQ(n, value) << text;
@@ -57,31 +58,33 @@ TEST(ExpectedAnswer, IsTheBinaryTextReadInDecimal) {
 
 TEST(ExpectedAnswer, ExistsExactlyUpTo1023) {
   for (std::uint32_t n = 0; n < 1024; ++n) {
-    const std::string text = binary_text(n);
+    const binary_digits digits = binary_text(n);
+    const std::string_view text = digits.view();
     const std::optional<std::uint32_t> expected = expected_answer(text);
     ASSERT_TRUE(expected.has_value()) << n;
     // The verdict shows the binary text where the expected answer stands.
     EXPECT_EQ(text, std::to_string(*expected));
   }
   for (const std::uint32_t n : {1024U, 1025U, 2047U, 65536U, 4294967295U}) {
-    EXPECT_EQ(std::nullopt, expected_answer(binary_text(n))) << n;
+    EXPECT_EQ(std::nullopt, expected_answer(binary_text(n).view())) << n;
   }
 }
 
 // How a player's line is judged for the number 5: as a number, compared
 // with the expected answer one hundred and one.
 TEST(ExpectedAnswer, JudgesThePlayersLinesForFive) {
-  const std::optional<std::uint32_t> expected = expected_answer(binary_text(5));
+  const std::optional<std::uint32_t> expected =
+      expected_answer(binary_text(5).view());
   ASSERT_EQ(101U, expected);
   for (const std::string_view right :
        {"101\n", "0101\n", "  101 \t\n", "+101\r\n"}) {
-    EXPECT_EQ(line_verdict<std::uint32_t>{*expected}, judge_number_line(right))
-        << right;
+    EXPECT_EQ(expected, read_number(judge_line(right).digits)) << right;
   }
   for (const std::string_view wrong : {"5\n", "110\n", "2\n", "1010\n"}) {
-    const line_verdict<std::uint32_t> verdict = judge_number_line(wrong);
-    ASSERT_TRUE(std::holds_alternative<std::uint32_t>(verdict)) << wrong;
-    EXPECT_NE(*expected, std::get<std::uint32_t>(verdict)) << wrong;
+    const std::optional<std::uint32_t> answer =
+        read_number(judge_line(wrong).digits);
+    ASSERT_TRUE(answer.has_value()) << wrong;
+    EXPECT_NE(*expected, *answer) << wrong;
   }
 }
 

@@ -66,11 +66,18 @@ TEST(DrawBelow, ShowsNoModuloBiasAboveTwoToThe31) {
 }
 
 TEST(Messages, AreWrittenInDecimalWithTheBinaryForm) {
-  EXPECT_EQ("Type 12 in binary\n", question_for(12));
-  EXPECT_EQ("Type 4294967295 in binary\n", question_for(4294967295U));
+  EXPECT_EQ("Type 12 in binary\n", question_for(12).view());
+  EXPECT_EQ("Type 4294967295 in binary\n", question_for(4294967295U).view());
   EXPECT_EQ("That's correct! 5 in binary is 101!\n",
-            verdict_for(true, 5, "101"));
-  EXPECT_EQ("Nope! 12 in binary is 1100!\n", verdict_for(false, 12, "1100"));
+            verdict_for(true, 5, "101").view());
+  EXPECT_EQ("Nope! 12 in binary is 1100!\n",
+            verdict_for(false, 12, "1100").view());
+  // The longest of them all.
+  const game_message longest =
+      verdict_for(true, 4294967295U, binary_text(4294967295U).view());
+  EXPECT_EQ(
+      "That's correct! 4294967295 in binary is " + std::string(32, '1') + "!\n",
+      longest.view());
 }
 
 // The first `count` numbers that a game with an engine seeded with `seed`
@@ -86,19 +93,27 @@ std::vector<std::uint32_t> upcoming_draws(std::uint32_t seed,
   return numbers;
 }
 
+std::string text(const game_message& message) {
+  return std::string(message.view());
+}
+
+std::string binary(std::uint32_t n) {
+  return std::string(binary_text(n).view());
+}
+
 // What a game writes when its first answer is right, its second wrong, and
 // the player stops at its third question.
 std::string right_wrong_stop(const std::vector<std::uint32_t>& numbers) {
-  return std::string(welcome_message) + question_for(numbers[0]) +
-         verdict_for(true, numbers[0], binary_text(numbers[0])) +
-         question_for(numbers[1]) +
-         verdict_for(false, numbers[1], binary_text(numbers[1])) +
-         question_for(numbers[2]) + "Stopping...\n";
+  return std::string(welcome_message) + text(question_for(numbers[0])) +
+         text(verdict_for(true, numbers[0], binary(numbers[0]))) +
+         text(question_for(numbers[1])) +
+         text(verdict_for(false, numbers[1], binary(numbers[1]))) +
+         text(question_for(numbers[2])) + "Stopping...\n";
 }
 
 TEST(PlayGame, PlaysTurnsUntilAStopWord) {
   const std::vector<std::uint32_t> numbers = upcoming_draws(7, 16, 3);
-  const std::string input = "16\n" + binary_text(numbers[0]) + "\n" + "abc\n" +
+  const std::string input = "16\n" + binary(numbers[0]) + "\n" + "abc\n" +
                             std::to_string(numbers[1]) + "2\n" + " quit \n";
   stream_fixture io(input);
   random_engine engine(7);
@@ -136,8 +151,8 @@ TEST(PlayGame, JudgesNumbersFrom1024OnByTheirDigits) {
   ASSERT_GE(numbers[0], 1024U);
   ASSERT_GE(numbers[1], 1024U);
   const std::string input = std::to_string(limit) + "\n" + " +000" +
-                            binary_text(numbers[0]) + "\r\n" +
-                            binary_text(numbers[1]) + "1\n" + "exit\n";
+                            binary(numbers[0]) + "\r\n" + binary(numbers[1]) +
+                            "1\n" + "exit\n";
   stream_fixture io(input);
   random_engine engine(3);
   play_game(io.streams(), engine);

@@ -104,85 +104,83 @@ TEST(StopWords, MatchExactlyAndCaseSensitively) {
   }
 }
 
-TEST(JudgeNumberLine, TrimsTheRawLineBeforeReadingIt) {
+const line_contents stop_word{line_contents::kind::stop_word, {}, true};
+const line_contents valid_other{line_contents::kind::other, {}, true};
+const line_contents invalid_other{line_contents::kind::other, {}, false};
+
+line_contents number(std::string_view digits) {
+  return {line_contents::kind::number, digits, true};
+}
+
+TEST(JudgeLine, TrimsTheRawLineBeforeReadingIt) {
   const struct {
     std::string_view raw_line;
-    line_verdict<std::uint32_t> verdict;
+    line_contents contents;
   } cases[] = {
-      {"42\n", 42U},
-      {"  42  \n", 42U},
-      {"\t+42\t\n", 42U},
-      {"042", 42U},
-      {"7\r\n", 7U},
+      {"42\n", number("42")},
+      {"  42  \n", number("42")},
+      {"\t+42\t\n", number("42")},
+      {"042", number("42")},
+      {"7\r\n", number("7")},
+      {"0\n", number("0")},
       {"\xC2\xA0"
        "5\xE3\x80\x80\n",
-       5U},
+       number("5")},
       {"\xE2\x80\x83"
        "5\xE2\x80\xA9",
-       5U},
-      {"4294967295\n", 4294967295U},
-      {"q\n", stop_signal{}},
-      {":q\n", stop_signal{}},
-      {" quit \n", stop_signal{}},
-      {"stop\r\n", stop_signal{}},
-      {"exit\t\n", stop_signal{}},
-      {"exit", stop_signal{}},
+       number("5")},
+      {"4294967295\n", number("4294967295")},
+      // Any length: whether it fits in 32 bits is the prompt's business.
+      {"4294967296\n", number("4294967296")},
+      {" +00010000000000\r\n", number("10000000000")},
+      {"q\n", stop_word},
+      {":q\n", stop_word},
+      {" quit \n", stop_word},
+      {"stop\r\n", stop_word},
+      {"exit\t\n", stop_word},
+      {"exit", stop_word},
       {"\xC2\x85"
        "quit\xC2\x85",
-       stop_signal{}},
-      {"\n", not_a_number{}},
-      {"", not_a_number{}},
-      {"4294967296\n", not_a_number{}},
-      {"4 2\n", not_a_number{}},
-      {"Quit\n", not_a_number{}},
+       stop_word},
+      {"\n", valid_other},
+      {"", valid_other},
+      {"4 2\n", valid_other},
+      {"-10000000000\n", valid_other},
+      {"Quit\n", valid_other},
       {"\xE2\x80\x8B"
        "5\n",
-       not_a_number{}},  // U+200B is not white space
+       valid_other},  // U+200B is not white space
       {"\xEF\xBB\xBF"
        "5\n",
-       not_a_number{}},  // nor is U+FEFF
+       valid_other},  // nor is U+FEFF
       {"\x1F"
        "5\n",
-       not_a_number{}},
-      {"\xEF\xBC\x95\n", not_a_number{}},  // full-width 5
-      {"5\0\n"sv, not_a_number{}},
-      {"5\xFF\n", not_a_number{}},
-      {"\xC0\xB5\n", not_a_number{}},  // overlong "5"
-      {"quit\xED\xA0\x80\n", not_a_number{}},
+       valid_other},
+      {"\xEF\xBC\x95\n", valid_other},  // full-width 5
+      {"5\0\n"sv, valid_other},
+      {"5\xFF\n", invalid_other},
+      {"\xFF"
+       "1\n",
+       invalid_other},
+      {"\xC0\xB5\n", invalid_other},  // overlong "5"
+      {"quit\xED\xA0\x80\n", invalid_other},
+      {"\xE3\x80 5\n", invalid_other},  // truncated U+3000
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(testing::PrintToString(sample.raw_line));
-    EXPECT_EQ(sample.verdict, judge_number_line(sample.raw_line));
+    const line_contents contents = judge_line(sample.raw_line);
+    EXPECT_EQ(sample.contents.what, contents.what);
+    EXPECT_EQ(sample.contents.digits, contents.digits);
+    EXPECT_EQ(sample.contents.valid_utf8, contents.valid_utf8);
   }
 }
 
-TEST(JudgeDigitsLine, ReadsNumbersOfAnyLengthByTheSameRules) {
-  const struct {
-    std::string_view raw_line;
-    line_verdict<std::string_view> verdict;
-  } cases[] = {
-      {"10000000000\n", "10000000000"sv},
-      {" +00010000000000\r\n", "10000000000"sv},
-      {"0\n", "0"sv},
-      {"exit\n", stop_signal{}},
-      {"-10000000000\n", not_a_number{}},
-      {"1 0\n", not_a_number{}},
-      {"\xFF"
-       "1\n",
-       not_a_number{}},
-  };
-  for (const auto& sample : cases) {
-    SCOPED_TRACE(testing::PrintToString(sample.raw_line));
-    EXPECT_EQ(sample.verdict, judge_digits_line(sample.raw_line));
-  }
-  // Where the value fits in 32 bits, both readings agree.
-  for (const std::string_view line : {"0\n", "+0042 \n", "4294967295\n"}) {
-    const auto number = judge_number_line(line);
-    const auto digits = judge_digits_line(line);
-    ASSERT_TRUE(std::holds_alternative<std::uint32_t>(number));
-    EXPECT_EQ(std::to_string(std::get<std::uint32_t>(number)),
-              std::get<std::string_view>(digits));
-  }
+TEST(JudgeLine, ReturnsTheDigitsAsAViewIntoTheLine) {
+  const std::string line = " 0012345678901234567890 \n";
+  const line_contents contents = judge_line(line);
+  ASSERT_EQ(line_contents::kind::number, contents.what);
+  EXPECT_EQ(line.data() + 3, contents.digits.data());
+  EXPECT_EQ(20U, contents.digits.size());
 }
 
 TEST(ComplaintFor, QuotesTheRawLineAndRepairsOnlyBrokenUtf8) {
@@ -206,11 +204,12 @@ TEST(ComplaintFor, QuotesTheRawLineAndRepairsOnlyBrokenUtf8) {
 }
 
 TEST(AskNumber, ComplainsAboutEachLineUntilOneHoldsANumber) {
-  stream_fixture io("abc\n\n-1\n 42 \n99\n");
+  stream_fixture io("abc\n\n-1\n4294967296\n 42 \n99\n");
   EXPECT_EQ(NumberOrStop{42U}, ask_number(io.streams()));
   EXPECT_EQ("", io.out());
   EXPECT_EQ(
-      "abc\n is not a number!\n\n is not a number!\n-1\n is not a number!\n",
+      "abc\n is not a number!\n\n is not a number!\n-1\n is not a number!\n"
+      "4294967296\n is not a number!\n",
       io.err());
   EXPECT_EQ(NumberOrStop{99U}, ask_number(io.streams()));
 }
@@ -233,11 +232,28 @@ TEST(AskNumber, ReadsALastLineWithoutLineFeed) {
   EXPECT_EQ("Stopping...\n", junk.out());
 }
 
+TEST(AskNumber, ComplainsWithTheRepairedLineWhenItIsNotUtf8) {
+  stream_fixture io("5\xFF\n\xE2\x82\n7\n");
+  EXPECT_EQ(NumberOrStop{7U}, ask_number(io.streams()));
+  EXPECT_EQ(
+      "5\xEF\xBF\xBD\n is not a number!\n\xEF\xBF\xBD\n is not a number!\n",
+      io.err());
+}
+
 TEST(AskDigits, ReturnsTheDigitsWithoutLeadingZeros) {
   stream_fixture io("1e9\n 00100000000000000000000 \nstop\n");
-  EXPECT_EQ(DigitsOrStop{"100000000000000000000"}, ask_digits(io.streams()));
+  EXPECT_EQ(DigitsOrStop{"100000000000000000000"sv},
+            ask_digits(io.streams(), number_length::any));
   EXPECT_EQ("1e9\n is not a number!\n", io.err());
-  EXPECT_EQ(DigitsOrStop{stop_signal{}}, ask_digits(io.streams()));
+  EXPECT_EQ(DigitsOrStop{stop_signal{}},
+            ask_digits(io.streams(), number_length::any));
+}
+
+TEST(AskDigits, RefusesWhatDoesNotFitIn32BitsOnlyWhenAskedTo) {
+  stream_fixture io("4294967296\n4294967295\n");
+  EXPECT_EQ(DigitsOrStop{"4294967295"sv},
+            ask_digits(io.streams(), number_length::up_to_32_bits));
+  EXPECT_EQ("4294967296\n is not a number!\n", io.err());
 }
 
 }  // namespace

@@ -1,33 +1,65 @@
 // SPDX-License-Identifier: MIT
 #include "stream_fixture.h"
 
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
 
-std::FILE* temporary_file() {
+// An unnamed file of its own, gone when its descriptor is closed.
+int temporary_file() {
   std::FILE* file = std::tmpfile();
   if (file == nullptr) {
     throw std::runtime_error("cannot create a temporary file");
   }
-  return file;
+  const int fd = ::dup(::fileno(file));
+  static_cast<void>(std::fclose(file));
+  if (fd < 0) {
+    throw std::runtime_error("cannot duplicate a temporary file");
+  }
+  return fd;
 }
 
 }  // namespace
 
-stream_fixture::stream_fixture(std::string_view input)
-    : in_(temporary_file()), out_(temporary_file()), err_(temporary_file()) {
-  static_cast<void>(std::fwrite(input.data(), 1, input.size(), in_.get()));
-  std::rewind(in_.get());
+int stream_fixture::file_holding(std::string_view bytes) {
+  const int fd = temporary_file();
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written <= 0) {
+      throw std::runtime_error("cannot fill a temporary file");
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  static_cast<void>(::lseek(fd, 0, SEEK_SET));
+  return fd;
 }
 
-std::string stream_fixture::contents(std::FILE* file) {
-  static_cast<void>(std::fflush(file));
-  const long end = std::ftell(file);
-  std::string text(static_cast<std::size_t>(end), '\0');
-  std::rewind(file);
-  const std::size_t read = std::fread(text.data(), 1, text.size(), file);
-  text.resize(read);
-  static_cast<void>(std::fseek(file, 0, SEEK_END));
-  return text;
+stream_fixture::stream_fixture(std::string_view input) {
+  streams_.in.fd = file_holding(input);
+  streams_.out = temporary_file();
+  streams_.err = temporary_file();
+}
+
+stream_fixture::~stream_fixture() {
+  ::close(streams_.in.fd);
+  ::close(streams_.out);
+  ::close(streams_.err);
+}
+
+std::string stream_fixture::contents(int fd) {
+  std::string text;
+  std::array<char, 65536> buffer{};
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
+    if (got <= 0) {
+      return text;
+    }
+    text.append(buffer.data(), static_cast<std::size_t>(got));
+    at += got;
+  }
 }

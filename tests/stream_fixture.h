@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
-// In-memory standard streams for playing the prompt or the whole game in a
-// test: the input is given up front, and what was written can be read back.
+// Standard streams in temporary files, for playing the prompt or the whole
+// game in a test: the input is given up front, and what was written can be
+// read back.
 #pragma once
 
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,22 +12,19 @@
 class stream_fixture {
  public:
   explicit stream_fixture(std::string_view input);
+  ~stream_fixture();
+  stream_fixture(const stream_fixture&) = delete;
+  stream_fixture& operator=(const stream_fixture&) = delete;
 
-  player_streams streams() const { return {in_.get(), out_.get(), err_.get()}; }
-  std::string out() const { return contents(out_.get()); }
-  std::string err() const { return contents(err_.get()); }
+  player_streams& streams() { return streams_; }
+  std::string out() const { return contents(streams_.out); }
+  std::string err() const { return contents(streams_.err); }
+
+  // A file that holds `bytes`, its offset at the start.
+  static int file_holding(std::string_view bytes);
+  // Everything written to `fd` so far.
+  static std::string contents(int fd);
 
  private:
-  struct closer {
-    void operator()(std::FILE* file) const {
-      static_cast<void>(std::fclose(file));
-    }
-  };
-  using file = std::unique_ptr<std::FILE, closer>;
-
-  static std::string contents(std::FILE* file);
-
-  file in_;
-  file out_;
-  file err_;
+  player_streams streams_;
 };

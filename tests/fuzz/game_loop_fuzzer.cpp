@@ -6,13 +6,18 @@
 // that names that number, its binary form and whether the answer was right,
 // a complaint for each line that holds neither number nor stop word, and
 // "Stopping...\n" at a stop word or at the end of input.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -24,26 +29,31 @@
 
 namespace {
 
-// Output written to memory.
-struct memory_output {
-  char* buffer = nullptr;
-  std::size_t size = 0;
-  std::FILE* file = open_memstream(&buffer, &size);
+// A file in memory that holds `bytes`, its offset at the start.
+int memory_file(std::string_view bytes) {
+  const int fd = memfd_create("velmora-fuzz", MFD_CLOEXEC);
+  require(fd >= 0, "memfd_create");
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    require(written > 0, "write to a memory file");
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  require(::lseek(fd, 0, SEEK_SET) == 0, "lseek");
+  return fd;
+}
 
-  memory_output() = default;
-  memory_output(const memory_output&) = delete;
-  memory_output& operator=(const memory_output&) = delete;
-  ~memory_output() {
-    if (file != nullptr) {
-      static_cast<void>(std::fclose(file));
+std::string contents_of(int fd) {
+  std::string text;
+  std::array<char, 65536> buffer{};
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
+    if (got <= 0) {
+      return text;
     }
-    std::free(buffer);  // NOLINT(cppcoreguidelines-no-malloc): open_memstream's
+    text.append(buffer.data(), static_cast<std::size_t>(got));
+    at += got;
   }
-  std::string text() const {
-    static_cast<void>(std::fflush(file));
-    return {buffer, size};
-  }
-};
+}
 
 std::vector<std::string_view> lines_of(std::string_view input) {
   std::vector<std::string_view> lines;
@@ -80,6 +90,24 @@ expected_game model_game(std::string_view input, random_engine engine) {
   expected_game game{std::string(welcome_message), ""};
   const auto stop = [&game] { game.out += "Stopping...\n"; };
 
+  // What a line holds, for a prompt that takes numbers up to 4294967295
+  // or of any length: the number's digits, or whether it is a stop word.
+  struct reading {
+    bool stop = false;
+    std::optional<std::string_view> digits;
+  };
+  const auto read = [](std::string_view line, bool only_32_bits) {
+    const line_contents contents = judge_line(line);
+    const bool fits = contents.digits.size() < 10 ||
+                      (contents.digits.size() == 10 &&
+                       contents.digits <= std::string_view("4294967295"));
+    if (contents.what == line_contents::kind::number &&
+        (fits || !only_32_bits)) {
+      return reading{false, contents.digits};
+    }
+    return reading{contents.what == line_contents::kind::stop_word, {}};
+  };
+
   std::uint32_t limit = 0;
   while (limit == 0) {
     if (next == lines.size()) {
@@ -87,16 +115,16 @@ expected_game model_game(std::string_view input, random_engine engine) {
       return game;
     }
     const std::string_view line = lines[next++];
-    const line_verdict<std::uint32_t> verdict = judge_number_line(line);
-    if (std::holds_alternative<stop_signal>(verdict)) {
+    const reading got = read(line, true);
+    if (got.stop) {
       stop();
       return game;
     }
-    if (std::holds_alternative<not_a_number>(verdict)) {
+    if (!got.digits) {
       game.err += complaint_for(line);
       continue;
     }
-    limit = std::get<std::uint32_t>(verdict);
+    limit = static_cast<std::uint32_t>(std::stoul(std::string(*got.digits)));
     if (limit == 0) {
       game.err += limit_too_low_message;
     }
@@ -108,27 +136,6 @@ expected_game model_game(std::string_view input, random_engine engine) {
     game.out += "Type " + std::to_string(n) + " in binary\n";
     // Up to 1023 the answer is a 32-bit number compared with the binary
     // text read in decimal; above, any run of digits compared with the text.
-    const auto judge = [n, &binary](std::string_view line)
-        -> std::variant<bool, stop_signal, not_a_number> {
-      if (n < 1024) {
-        const line_verdict<std::uint32_t> verdict = judge_number_line(line);
-        if (const auto* value = std::get_if<std::uint32_t>(&verdict)) {
-          return *value == std::stoul(binary);
-        }
-        if (std::holds_alternative<stop_signal>(verdict)) {
-          return stop_signal{};
-        }
-        return not_a_number{};
-      }
-      const line_verdict<std::string_view> verdict = judge_digits_line(line);
-      if (const auto* digits = std::get_if<std::string_view>(&verdict)) {
-        return *digits == binary;
-      }
-      if (std::holds_alternative<stop_signal>(verdict)) {
-        return stop_signal{};
-      }
-      return not_a_number{};
-    };
     bool right = false;
     for (;;) {
       if (next == lines.size()) {
@@ -136,13 +143,15 @@ expected_game model_game(std::string_view input, random_engine engine) {
         return game;
       }
       const std::string_view line = lines[next++];
-      const auto verdict = judge(line);
-      if (std::holds_alternative<stop_signal>(verdict)) {
+      const reading got = read(line, n < 1024);
+      if (got.stop) {
         stop();
         return game;
       }
-      if (std::holds_alternative<bool>(verdict)) {
-        right = std::get<bool>(verdict);
+      if (got.digits) {
+        right = n < 1024
+                    ? std::stoul(std::string(*got.digits)) == std::stoul(binary)
+                    : *got.digits == binary;
         break;
       }
       game.err += complaint_for(line);
@@ -165,28 +174,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string input(reinterpret_cast<const char*>(data) + seed_size,
                           size - seed_size);
 
-  // fmemopen refuses an empty buffer, so an empty input is one NUL byte
-  // with nothing of it readable.
-  std::string backing = input.empty() ? std::string(1, '\0') : input;
-  std::FILE* in = fmemopen(backing.data(), backing.size(), "r");
-  require(in != nullptr, "fmemopen");
-  if (input.empty()) {
-    static_cast<void>(std::fseek(in, 0, SEEK_END));
-  }
-  memory_output out;
-  memory_output err;
+  player_streams io;
+  io.in.fd = memory_file(input);
+  io.out = memory_file("");
+  io.err = memory_file("");
   random_engine engine(seed);
   try {
-    play_game({in, out.file, err.file}, engine);
+    play_game(io, engine);
   } catch (const std::exception& failure) {
     static_cast<void>(
         std::fprintf(stderr, "play_game threw: %s\n", failure.what()));
     std::abort();
   }
-  static_cast<void>(std::fclose(in));
+  const std::string out = contents_of(io.out);
+  const std::string err = contents_of(io.err);
+  ::close(io.in.fd);
+  ::close(io.out);
+  ::close(io.err);
 
   const expected_game expected = model_game(input, random_engine(seed));
-  require(out.text() == expected.out, "standard output is as the model says");
-  require(err.text() == expected.err, "standard error is as the model says");
+  require(out == expected.out, "standard output is as the model says");
+  require(err == expected.err, "standard error is as the model says");
   return 0;
 }

@@ -145,10 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // A copy of exactly `size` bytes, so that a read past the line is caught.
   const std::vector<char> bytes(data, data + size);
   const std::string_view raw_line(bytes.data(), bytes.size());
-  const line_verdict<std::uint32_t> number = judge_number_line(raw_line);
-  const line_verdict<std::string_view> digits = judge_digits_line(raw_line);
+  const line_contents contents = judge_line(raw_line);
   const std::string complaint = complaint_for(raw_line);
   const std::string suffix(complaint_suffix);
+  using kind = line_contents::kind;
 
   require(decode(complaint).has_value(), "a complaint is valid UTF-8");
   require(complaint.size() >= suffix.size() &&
@@ -159,11 +159,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::optional<std::vector<char32_t>> code_points = decode(raw_line);
   require(is_valid_utf8(raw_line) == code_points.has_value(),
           "UTF-8 checking agrees with a decoder");
+  require(contents.valid_utf8 == code_points.has_value(),
+          "the judging tells whether the line is valid UTF-8");
   require(decode(repair_utf8(raw_line)).has_value(),
           "a repaired text is valid UTF-8");
   if (!code_points) {
-    require(std::holds_alternative<not_a_number>(number) &&
-                std::holds_alternative<not_a_number>(digits),
+    require(contents.what == kind::other,
             "invalid UTF-8 is neither a number nor a stop word");
     return 0;
   }
@@ -175,30 +176,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
           "trimming drops exactly the White_Space at either end");
 
   const std::optional<model_number> reading = model_reading(text);
-  if (reading && reading->value <= 0xFFFFFFFFU) {
-    require(number == line_verdict<std::uint32_t>{static_cast<std::uint32_t>(
-                          reading->value)},
-            "a 32-bit number is read with its value");
-  } else if (!reading && is_model_stop_word(text)) {
-    require(std::holds_alternative<stop_signal>(number),
-            "a stop word is a stop word");
-  } else {
-    require(std::holds_alternative<not_a_number>(number),
-            "anything else is not a number");
-  }
-
   if (reading) {
-    require(digits == line_verdict<std::string_view>{std::string_view(
-                          reading->digits)},
+    require(contents.what == kind::number && contents.digits == reading->digits,
             "a number of any length is read with its digits");
+    require(contents.digits.data() >= raw_line.data() &&
+                contents.digits.data() + contents.digits.size() <=
+                    raw_line.data() + raw_line.size(),
+            "the digits are a view into the line");
+    const std::optional<std::uint32_t> value = read_number(contents.digits);
+    if (reading->value <= 0xFFFFFFFFU) {
+      require(value == static_cast<std::uint32_t>(reading->value),
+              "a 32-bit number is read with its value");
+    } else {
+      require(!value.has_value(), "above 4294967295 is not a 32-bit number");
+    }
+  } else if (is_model_stop_word(text)) {
+    require(contents.what == kind::stop_word, "a stop word is a stop word");
   } else {
-    require(digits.index() == number.index(),
-            "both readings agree on what is not a number");
-  }
-  if (std::holds_alternative<std::uint32_t>(number)) {
-    require(std::get<std::string_view>(digits) ==
-                std::to_string(std::get<std::uint32_t>(number)),
-            "both readings agree where the value fits in 32 bits");
+    require(contents.what == kind::other, "anything else is other");
   }
   return 0;
 }
