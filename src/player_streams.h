@@ -25,7 +25,7 @@ struct line_reader {
     void operator()(char* bytes) const { std::free(bytes); }
   };
   int fd = -1;
-  std::unique_ptr<char, release> bytes;
+  std::unique_ptr<char, release> bytes{};
   std::size_t capacity = 0;
   std::size_t start = 0;   // the first byte not yet handed out as a line
   std::size_t filled = 0;  // the bytes read so far

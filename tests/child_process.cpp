@@ -51,6 +51,12 @@ void place_stream(const stream_plan& plan, int target, int pipe_end) {
   if (source < 0 || ::dup2(source, target) < 0) {
     ::_exit(126);
   }
+  if (plan.nonblocking) {
+    const int flags = ::fcntl(target, F_GETFL);
+    if (flags < 0 || ::fcntl(target, F_SETFL, flags | O_NONBLOCK) < 0) {
+      ::_exit(126);
+    }
+  }
 }
 
 int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
@@ -84,6 +90,18 @@ std::vector<std::string> velmora_command() {
 
 bool velmora_is_wrapped() { return std::getenv("VELMORA_WRAPPER") != nullptr; }
 
+bool on_path(std::string_view program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = folder + "/" + std::string(program);
+    if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void close_descriptor(int& fd) {
   if (fd >= 0) {
     ::close(fd);
@@ -105,7 +123,9 @@ child_process start_velmora(const child_plan& plan) {
   if (plan.err.how == stream_plan::kind::pipe) {
     make_pipe(err);
   }
-  const std::vector<std::string> words = velmora_command();
+  std::vector<std::string> words = plan.prefix;
+  const std::vector<std::string> game = velmora_command();
+  words.insert(words.end(), game.begin(), game.end());
   std::vector<char*> command(words.size() + 1, nullptr);
   std::transform(
       words.begin(), words.end(), command.begin(),
@@ -122,6 +142,10 @@ child_process start_velmora(const child_plan& plan) {
     if (plan.address_space_limit != 0) {
       const rlimit limit{plan.address_space_limit, plan.address_space_limit};
       ::setrlimit(RLIMIT_AS, &limit);
+    }
+    if (plan.file_size_limit != 0) {
+      const rlimit limit{plan.file_size_limit, plan.file_size_limit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     place_stream(plan.in, STDIN_FILENO, in[0]);
     place_stream(plan.out, STDOUT_FILENO, out[1]);

@@ -19,14 +19,20 @@ struct stream_plan {
   std::string path;  // kind::path: opened with `flags`
   int flags = 0;
   int descriptor = -1;  // kind::descriptor: duplicated into place
+  // Set O_NONBLOCK on the stream, as a parent process may leave it. The
+  // flag belongs to the open file, so every descriptor of it shares it.
+  bool nonblocking = false;
 
   static stream_plan piped() { return {}; }
   static stream_plan file(std::string path, int flags) {
-    return {kind::path, std::move(path), flags, -1};
+    return {kind::path, std::move(path), flags, -1, false};
   }
-  static stream_plan none() { return {kind::closed, {}, 0, -1}; }
+  static stream_plan none() { return {kind::closed, {}, 0, -1, false}; }
   static stream_plan given(int descriptor) {
-    return {kind::descriptor, {}, 0, descriptor};
+    return {kind::descriptor, {}, 0, descriptor, false};
+  }
+  static stream_plan piped_nonblocking() {
+    return {kind::pipe, {}, 0, -1, true};
   }
 };
 
@@ -38,6 +44,10 @@ struct child_plan {
   bool own_session = false;
   // In bytes, when not 0: the child's RLIMIT_AS.
   std::size_t address_space_limit = 0;
+  // In bytes, when not 0: the child's RLIMIT_FSIZE.
+  std::size_t file_size_limit = 0;
+  // Words that go before the game's command, such as a tracer.
+  std::vector<std::string> prefix{};
 };
 
 // A running child; the pipe ends are -1 where the stream is not a pipe.
@@ -74,6 +84,9 @@ child_process start_velmora(const child_plan& plan);
 // child still running at `deadline` is killed and marked as timed out.
 child_outcome finish(child_process& child, std::string_view input,
                      std::chrono::steady_clock::time_point deadline);
+
+// True when `program` is an executable file in a folder of PATH.
+bool on_path(std::string_view program);
 
 // Runs the game to its end with `input` on a pipe.
 child_outcome run_velmora(

@@ -160,4 +160,40 @@ TEST(PlayGame, JudgesNumbersFrom1024OnByTheirDigits) {
   EXPECT_EQ("", io.err());
 }
 
+// A seed whose engine draws `n` first below `limit`.
+std::uint32_t seed_drawing_first(std::uint32_t n, std::uint32_t limit) {
+  for (std::uint32_t seed = 1;; ++seed) {
+    random_engine engine(seed);
+    if (draw_below(limit, engine) == n) {
+      return seed;
+    }
+  }
+}
+
+TEST(PlayGame, TakesAnswersAbove4294967295OnlyFrom1024On) {
+  // Up to 1023 the answer is a 32-bit number, so 4294967296 is not a number
+  // there; from 1024 on it is an answer of any length, and a wrong one.
+  for (const std::uint32_t n : {511U, 512U, 1023U, 1024U}) {
+    SCOPED_TRACE(n);
+    const std::uint32_t limit = n + 1;
+    const std::uint32_t seed = seed_drawing_first(n, limit);
+    const std::vector<std::uint32_t> numbers = upcoming_draws(seed, limit, 2);
+    const bool within_32_bits = n < 1024;
+    stream_fixture io(std::to_string(limit) + "\n4294967296\n" +
+                      (within_32_bits ? binary(n) + "\n" : "") + "q\n");
+    random_engine engine(seed);
+    play_game(io.streams(), engine);
+    const std::string asked =
+        std::string(welcome_message) + text(question_for(n));
+    EXPECT_EQ(asked + text(verdict_for(within_32_bits, n, binary(n))) +
+                  text(question_for(numbers[1])) + "Stopping...\n",
+              io.out());
+    if (within_32_bits) {
+      EXPECT_EQ("4294967296\n is not a number!\n", io.err());
+    } else {
+      EXPECT_EQ("", io.err());
+    }
+  }
+}
+
 }  // namespace

@@ -152,4 +152,49 @@ TEST(Utf8, ReadsNoFurtherThanTheViewEnds) {
             trim_white_space(std::string_view("\xE2\x82\x80").substr(0, 2)));
 }
 
+TEST(Utf8, KeepsTheSecondByteInTheRangeItsLeadByteAllows) {
+  // The lead bytes whose second byte has a narrower range than 80 to BF:
+  // the first and the last byte allowed, and the nearest refused on either
+  // side. The rest of each sequence is well-formed.
+  const struct {
+    unsigned char lead;
+    unsigned char second;
+    bool valid;
+  } cases[] = {
+      {0xE0, 0x9F, false}, {0xE0, 0xA0, true},  {0xE0, 0xBF, true},
+      {0xE0, 0xC0, false}, {0xED, 0x7F, false}, {0xED, 0x80, true},
+      {0xED, 0x9F, true},  {0xED, 0xA0, false}, {0xF0, 0x8F, false},
+      {0xF0, 0x90, true},  {0xF0, 0xBF, true},  {0xF0, 0xC0, false},
+      {0xF4, 0x7F, false}, {0xF4, 0x80, true},  {0xF4, 0x8F, true},
+      {0xF4, 0x90, false},
+  };
+  for (const auto& sample : cases) {
+    std::string bytes{static_cast<char>(sample.lead),
+                      static_cast<char>(sample.second), '\x80'};
+    if (sample.lead >= 0xF0) {
+      bytes += '\x80';
+    }
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    EXPECT_EQ(sample.valid, is_valid_utf8(bytes));
+    EXPECT_EQ(sample.valid, is_valid_utf8("ascii before " + bytes + " after"));
+  }
+}
+
+TEST(Utf8, FindsABadByteAtEveryPlaceInARunOfAscii) {
+  // A run of ASCII is checked several bytes at a time: a byte with its high
+  // bit set must be found wherever it stands in such a group, and a
+  // well-formed character must be let through there.
+  for (std::size_t length = 1; length <= 40; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string text(length, 'a');
+      text[at] = '\x80';
+      SCOPED_TRACE(testing::Message() << length << " bytes, bad at " << at);
+      EXPECT_FALSE(is_valid_utf8(text));
+      text.replace(at, 1, "\xC3\xA9");
+      EXPECT_TRUE(is_valid_utf8(text));
+      EXPECT_TRUE(is_valid_utf8(std::string(length, 'b')));
+    }
+  }
+}
+
 }  // namespace

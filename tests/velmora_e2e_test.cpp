@@ -8,12 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -101,7 +106,22 @@ TEST(Session, ComplainsAboutEachLineThatIsNeitherNumberNorStopWord) {
       ":quit\n",
       "  spaced  \t\n",
       "\xEF\xBC\x90\n",
-      "\u200B0\n",
+      // Next to white space, but not White_Space: U+001C to U+001F, U+180E,
+      // U+200B and U+FEFF, before and after a number.
+      "\x1C"
+      "0\n",
+      "0\x1D\n",
+      "\x1E"
+      "0\x1F\n",
+      "\u180E"
+      "0\n",
+      "0\u180E\n",
+      "\u200B"
+      "0\n",
+      "0\u200B\n",
+      "\uFEFF"
+      "0\n",
+      "0\uFEFF\n",
   };
   std::string input = "1\n";
   std::string err;
@@ -177,6 +197,39 @@ TEST(Session, AsksOnlyNumbersBelowTheLimit) {
     EXPECT_EQ(limit, seen.size()) << "every value from 0 to the limit - 1";
     EXPECT_LT(*seen.rbegin(), limit);
   }
+}
+
+TEST(Session, AsksOtherNumbersOnEveryRun) {
+  // Twenty numbers below 2^32 drawn alike in two runs would mean a seed
+  // that does not change; by chance it happens once in 2^640 runs.
+  std::string input = "4294967295\n";
+  for (int turn = 0; turn < 20; ++turn) {
+    input += "0\n";
+  }
+  const child_outcome first = run_velmora(input + "q\n");
+  const child_outcome second = run_velmora(input + "q\n");
+  ASSERT_EQ(21U, asked_numbers(first.out).size());
+  EXPECT_NE(asked_numbers(first.out), asked_numbers(second.out));
+}
+
+TEST(Session, DrawsWithoutBiasAtALimitAboveTwoToThe31) {
+  // Below 3 * 2^30, a third of the numbers are below 2^30. The remainder of
+  // a raw 32-bit value would give them half of the draws instead.
+  constexpr int turns = 4000;
+  std::string input = std::to_string(3U << 30U) + "\n";
+  for (int turn = 0; turn < turns; ++turn) {
+    input += "0\n";
+  }
+  const child_outcome outcome = run_velmora(input + "q\n");
+  ASSERT_EQ(0, outcome.exit_status);
+  const std::vector<std::uint32_t> numbers = asked_numbers(outcome.out);
+  ASSERT_EQ(static_cast<std::size_t>(turns) + 1, numbers.size());
+  const auto low = std::count_if(numbers.begin(), numbers.end(),
+                                 [](std::uint32_t n) { return n < 1U << 30U; });
+  const double share = static_cast<double>(low) / (turns + 1);
+  // A standard deviation is 0.0075 at 1/3, 0.008 at 1/2.
+  EXPECT_GT(share, 0.27);
+  EXPECT_LT(share, 0.40);
 }
 
 // A game driven over pipes that reads each message before it answers.
@@ -308,29 +361,47 @@ TEST(Interactive, PlaysNumbersFrom1024OnByTheirDigits) {
   game.stop_at_next_question("-1\n:q\n", "-1\n is not a number!\n");
 }
 
-TEST(Interactive, SendsEachMessageInOneWrite) {
-  // On a packet socket every write arrives as one packet of its own.
-  std::array<int, 2> sockets{-1, -1};
-  ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0,
-                            sockets.data()));
-  child_plan plan;
-  plan.out = stream_plan::given(sockets[1]);
-  child_process child = start_velmora(plan);
-  close_descriptor(sockets[1]);
-  const child_outcome outcome = finish(
-      child, "1\nx\n0\n5\nq\n", clock_type::now() + std::chrono::seconds(30));
-  EXPECT_EQ(0, outcome.exit_status);
+// The packets that arrived at `socket` so far.
+std::vector<std::string> packets_at(int socket) {
   std::vector<std::string> packets;
-  std::array<char, 4096> buffer{};
-  for (ssize_t got = 0; (got = ::recv(sockets[0], buffer.data(), buffer.size(),
+  std::array<char, 8192> buffer{};
+  for (ssize_t got = 0; (got = ::recv(socket, buffer.data(), buffer.size(),
                                       MSG_DONTWAIT)) > 0;) {
     packets.emplace_back(buffer.data(), static_cast<std::size_t>(got));
   }
-  close_descriptor(sockets[0]);
+  return packets;
+}
+
+TEST(Interactive, SendsEachMessageInOneWrite) {
+  // On a packet socket every write arrives as one packet of its own.
+  std::array<int, 2> out{-1, -1};
+  std::array<int, 2> err{-1, -1};
+  ASSERT_EQ(
+      0, ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, out.data()));
+  ASSERT_EQ(
+      0, ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, err.data()));
+  child_plan plan;
+  plan.out = stream_plan::given(out[1]);
+  plan.err = stream_plan::given(err[1]);
+  child_process child = start_velmora(plan);
+  close_descriptor(out[1]);
+  close_descriptor(err[1]);
+  const std::string long_junk(3000, 'x');
+  const child_outcome outcome =
+      finish(child, "0\n1\nx\n\xFFy\n" + long_junk + "\n0\n5\nq\n",
+             clock_type::now() + std::chrono::seconds(30));
+  EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ((std::vector<std::string>{welcome, zero_question, zero_right,
                                       zero_question, zero_wrong, zero_question,
                                       stopping}),
-            packets);
+            packets_at(out[0]));
+  EXPECT_EQ((std::vector<std::string>{"The upward limit must be at least 1!\n",
+                                      "x\n is not a number!\n",
+                                      "\xEF\xBF\xBDy\n is not a number!\n",
+                                      long_junk + "\n is not a number!\n"}),
+            packets_at(err[0]));
+  close_descriptor(out[0]);
+  close_descriptor(err[0]);
 }
 
 TEST(Terminal, PlaysAndStopsOnControlD) {
@@ -516,6 +587,177 @@ TEST(Faults, ComplainsOnceAboutEachOfManyJunkLines) {
   EXPECT_TRUE(outcome.err == err)
       << "standard error holds " << outcome.err.size() << " bytes, not "
       << err.size();
+}
+
+// A parent may leave a standard stream non-blocking; the game must wait for
+// it, not fail, and lose nothing. The test's end of each pipe starts late,
+// so that the game finds its input empty and its output full.
+TEST(NonBlocking, LosesNothingOnPipesThatAreNotReady) {
+  constexpr int turns = 20'000;
+  std::string input = "1\n";
+  std::string out = welcome;
+  std::string err;
+  for (int turn = 0; turn < turns; ++turn) {
+    input += "0\n";
+    out += zero_question + zero_right;
+  }
+  for (int line = 0; line < turns; ++line) {
+    input += "junk\n";
+    err += "junk\n is not a number!\n";
+  }
+  input += "q\n";
+  out += zero_question + stopping;
+
+  const stream_plan late = stream_plan::piped_nonblocking();
+  const struct {
+    std::string_view name;
+    child_plan plan;
+  } cases[] = {
+      {"standard input", child_plan{.in = late}},
+      {"standard output", child_plan{.out = late}},
+      {"standard error", child_plan{.err = late}},
+      {"all three", child_plan{.in = late, .out = late, .err = late}},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(std::string(sample.name));
+    child_process child = start_velmora(sample.plan);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const child_outcome outcome =
+        finish(child, input, clock_type::now() + std::chrono::seconds(60));
+    EXPECT_FALSE(outcome.timed_out);
+    EXPECT_EQ(0, outcome.exit_status);
+    EXPECT_TRUE(outcome.out == out)
+        << "standard output holds " << outcome.out.size() << " bytes, not "
+        << out.size() << "; standard error: " << outcome.err.substr(0, 200);
+    EXPECT_TRUE(outcome.err == err)
+        << "standard error holds " << outcome.err.size() << " bytes, not "
+        << err.size();
+  }
+}
+
+TEST(NonBlocking, WaitsForATerminalThatIsNotReady) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(0, ::grantpt(master));
+  ASSERT_EQ(0, ::unlockpt(master));
+  // One open file for all three streams, as a shell passes its terminal on.
+  const int terminal =
+      ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  const child_plan plan{.in = stream_plan::given(terminal),
+                        .out = stream_plan::given(terminal),
+                        .err = stream_plan::given(terminal)};
+  child_process child = start_velmora(plan);
+  close_descriptor(child.to_stdin);
+  ::close(terminal);
+  const auto deadline = clock_type::now() + std::chrono::seconds(30);
+
+  std::string screen;
+  EXPECT_TRUE(read_until(master, screen, "numbers:\r\n", deadline));
+  // The game waits at an empty terminal before the player types.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(2, ::write(master, "1\n", 2));
+  EXPECT_TRUE(read_until(master, screen, "Type 0 in binary\r\n", deadline));
+  constexpr int bursts = 3;
+  for (int round = 0; round < bursts; ++round) {
+    std::string burst;
+    for (int answer = 0; answer < 250; ++answer) {
+      burst += "0\nx\n";
+    }
+    const std::string last = "end" + std::to_string(round);
+    burst += last + "\n";
+    ASSERT_EQ(static_cast<ssize_t>(burst.size()),
+              ::write(master, burst.data(), burst.size()));
+    // The player looks away while the game writes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(read_until(
+        master, screen, "\r\n" + last + "\r\n is not a number!\r\n", deadline));
+    screen.clear();
+  }
+  ASSERT_EQ(2, ::write(master, "q\n", 2));
+  EXPECT_TRUE(read_until(master, screen, "Stopping...\r\n", deadline));
+  const child_outcome outcome = finish(child, "", deadline);
+  ::close(master);
+  EXPECT_FALSE(outcome.timed_out);
+  EXPECT_EQ(0, outcome.exit_status);
+}
+
+// An empty file of the test's own, removed when the test ends.
+class temporary_file {
+ public:
+  temporary_file() {
+    const char* folder = std::getenv("TMPDIR");
+    path_ = std::string(folder != nullptr ? folder : "/tmp") +
+            "/velmora-test-XXXXXX";
+    const int fd = ::mkstemp(path_.data());
+    EXPECT_GE(fd, 0) << "mkstemp";
+    ::close(fd);
+  }
+  ~temporary_file() { ::unlink(path_.c_str()); }
+  temporary_file(const temporary_file&) = delete;
+  temporary_file& operator=(const temporary_file&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string contents() const {
+    std::ifstream file(path_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file),
+            std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  std::string path_;
+};
+
+TEST(Faults, FailsWhenStandardOutputReachesTheFileSizeLimit) {
+  const temporary_file output;
+  const std::string& path = output.path();
+  child_plan plan;
+  plan.out = stream_plan::file(path, O_WRONLY | O_TRUNC);
+  plan.file_size_limit = 200;
+  std::string input = "1\n";
+  for (int turn = 0; turn < 10; ++turn) {
+    input += "0\n";
+  }
+  const child_outcome outcome =
+      run_velmora(input + "q\n", plan, fault_deadline);
+  ::unlink(path.c_str());
+  EXPECT_FALSE(outcome.timed_out);
+  EXPECT_EQ(0, outcome.signal);
+  EXPECT_EQ(1, outcome.exit_status);
+  EXPECT_EQ("velmora: cannot write standard output: File too large\n",
+            outcome.err);
+}
+
+TEST(Faults, FailsWhenTheLastCloseOfStandardOutputFails) {
+  // Some file systems (NFS among them) report a failed write only when the
+  // file is closed. strace makes the closes of standard output, a file,
+  // fail as such a one would: -P picks the calls on that file alone.
+  if (velmora_is_wrapped()) {
+    GTEST_SKIP() << "strace cannot trace the game behind another wrapper";
+  }
+  if (!on_path("strace")) {
+    GTEST_SKIP() << "strace is not installed";
+  }
+  const temporary_file output;
+  child_plan plan;
+  plan.out = stream_plan::file(output.path(), O_WRONLY | O_TRUNC);
+  plan.prefix = {"strace",
+                 "-f",
+                 "-qq",
+                 "-o",
+                 "/dev/null",
+                 "-P",
+                 output.path(),
+                 "-e",
+                 "trace=close",
+                 "-e",
+                 "inject=close:error=EIO"};
+  const child_outcome outcome = run_velmora("1\n0\nq\n", plan);
+  EXPECT_EQ(1, outcome.exit_status);
+  EXPECT_EQ(welcome + zero_question + zero_right + zero_question + stopping,
+            output.contents());
+  EXPECT_EQ("velmora: cannot write standard output: Input/output error\n",
+            outcome.err);
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+#include "player_streams.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stream_fixture.h"
+
+namespace {
+
+// Every line `reader` reads, to the end of its input.
+std::vector<std::string> all_lines(line_reader& reader) {
+  std::vector<std::string> lines;
+  while (const std::optional<std::string_view> line = read_line(reader)) {
+    lines.emplace_back(*line);
+  }
+  return lines;
+}
+
+TEST(ReadLine, ReadsEachLineWithItsLineFeedAndKeepsEveryByte) {
+  const struct {
+    std::string_view input;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"\n", {"\n"}},
+      {"a\nb\n", {"a\n", "b\n"}},
+      {"a\nlast", {"a\n", "last"}},
+      {"\r\n\n", {"\r\n", "\n"}},
+      {std::string_view("nul\0inside\n\0", 12),
+       {std::string("nul\0inside\n", 11), std::string(1, '\0')}},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(testing::PrintToString(sample.input));
+    line_reader reader{.fd = stream_fixture::file_holding(sample.input)};
+    EXPECT_EQ(sample.lines, all_lines(reader));
+    EXPECT_EQ(std::nullopt, read_line(reader)) << "the end stays the end";
+    ::close(reader.fd);
+  }
+}
+
+TEST(ReadLine, ReadsLinesAroundEveryStepOfTheBuffer) {
+  // The buffer grows by doubling from its first size: a line one byte short
+  // of a step, one that fills it, and one a byte longer, each with and
+  // without a line feed, then a line after it. In the sanitizer and valgrind
+  // builds a read or a write past the buffer shows here.
+  for (const std::size_t step :
+       {first_read_size, 2 * first_read_size, 4 * first_read_size}) {
+    for (const std::size_t length : {step - 1, step, step + 1}) {
+      for (const bool line_feed : {true, false}) {
+        SCOPED_TRACE(testing::Message()
+                     << length << " bytes, line feed " << line_feed);
+        std::string first(length, 'x');
+        first.back() = line_feed ? '\n' : 'y';
+        std::vector<std::string> expected{first};
+        std::string input = first;
+        if (line_feed) {
+          expected.emplace_back("next\n");
+          input += "next\n";
+        }
+        line_reader reader{.fd = stream_fixture::file_holding(input)};
+        EXPECT_TRUE(all_lines(reader) == expected);
+        ::close(reader.fd);
+      }
+    }
+  }
+}
+
+TEST(ReadLine, LeavesNoByteOfALineBehindWhenTheBufferMoves) {
+  // Many short lines, so that lines straddle the end of each read.
+  std::string input;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 40'000; ++i) {
+    expected.push_back("line " + std::to_string(i) + "\n");
+    input += expected.back();
+  }
+  line_reader reader{.fd = stream_fixture::file_holding(input)};
+  EXPECT_TRUE(all_lines(reader) == expected);
+  ::close(reader.fd);
+}
+
+TEST(ReadLine, ThrowsWhenReadingFails) {
+  line_reader reader{.fd = -1};
+  try {
+    static_cast<void>(read_line(reader));
+    ADD_FAILURE() << "no failure";
+  } catch (const std::runtime_error& failure) {
+    EXPECT_STREQ("cannot read standard input: Bad file descriptor",
+                 failure.what());
+  }
+}
+
+TEST(WriteMessage, WritesAllPartsInOrderAndThrowsOnFailure) {
+  stream_fixture io("");
+  write_message(io.streams().out, {"one ", "", "two\n"});
+  write_complaint(io.streams().err, {"three", " four\n"});
+  EXPECT_EQ("one two\n", io.out());
+  EXPECT_EQ("three four\n", io.err());
+  write_complaint(-1, {"ignored\n"});
+  try {
+    write_message(-1, {"lost\n"});
+    ADD_FAILURE() << "no failure";
+  } catch (const std::runtime_error& failure) {
+    EXPECT_STREQ("cannot write standard output: Bad file descriptor",
+                 failure.what());
+  }
+}
+
+}  // namespace
