@@ -166,8 +166,10 @@ child_process start_velmora(const child_plan& plan) {
 }
 
 child_outcome finish(child_process& child, std::string_view input,
-                     std::chrono::steady_clock::time_point deadline) {
+                     std::chrono::steady_clock::time_point deadline,
+                     std::chrono::milliseconds read_delay) {
   child_outcome outcome;
+  const auto start_reading = std::chrono::steady_clock::now() + read_delay;
   if (child.to_stdin >= 0) {
     ::fcntl(child.to_stdin, F_SETFL, O_NONBLOCK);
     if (input.empty()) {
@@ -176,11 +178,17 @@ child_outcome finish(child_process& child, std::string_view input,
   }
   while (child.to_stdin >= 0 || child.from_stdout >= 0 ||
          child.from_stderr >= 0) {
+    const bool reading = std::chrono::steady_clock::now() >= start_reading;
+    const short read_events = reading ? POLLIN : 0;
     std::array<pollfd, 3> watched{{{child.to_stdin, POLLOUT, 0},
-                                   {child.from_stdout, POLLIN, 0},
-                                   {child.from_stderr, POLLIN, 0}}};
+                                   {child.from_stdout, read_events, 0},
+                                   {child.from_stderr, read_events, 0}}};
     const int ready =
-        ::poll(watched.data(), watched.size(), milliseconds_until(deadline));
+        ::poll(watched.data(), watched.size(),
+               milliseconds_until(reading ? deadline : start_reading));
+    if (ready == 0 && !reading) {
+      continue;
+    }
     if (ready == 0) {
       outcome.timed_out = true;
       break;

@@ -81,9 +81,11 @@ child_process start_velmora(const child_plan& plan);
 
 // Feeds `input` to the child's standard input (then closes it), collects its
 // standard output and error until they close, and waits for it to end. A
-// child still running at `deadline` is killed and marked as timed out.
+// child still running at `deadline` is killed and marked as timed out. With
+// a `read_delay`, nothing is read for that long, as a slow reader would.
 child_outcome finish(child_process& child, std::string_view input,
-                     std::chrono::steady_clock::time_point deadline);
+                     std::chrono::steady_clock::time_point deadline,
+                     std::chrono::milliseconds read_delay = {});
 
 // True when `program` is an executable file in a folder of PATH.
 bool on_path(std::string_view program);

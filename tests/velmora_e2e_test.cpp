@@ -591,47 +591,63 @@ TEST(Faults, ComplainsOnceAboutEachOfManyJunkLines) {
 
 // A parent may leave a standard stream non-blocking; the game must wait for
 // it, not fail, and lose nothing. The test's end of each pipe starts late,
-// so that the game finds its input empty and its output full.
-TEST(NonBlocking, LosesNothingOnPipesThatAreNotReady) {
-  constexpr int turns = 20'000;
-  std::string input = "1\n";
-  std::string out = welcome;
-  std::string err;
-  for (int turn = 0; turn < turns; ++turn) {
-    input += "0\n";
-    out += zero_question + zero_right;
+// so that the game finds its input empty, then its output full.
+// A game at limit 1 whose input holds `junk_lines` lines that draw a
+// complaint and `answers` right answers, one junk line before each answer
+// as long as both last, then the rest.
+session_case many_lines(int junk_lines, int answers) {
+  session_case game{"", "1\n", welcome + zero_question, ""};
+  const std::string junk = "junk line " + std::string(100, 'j') + "\n";
+  for (int line = 0; line < std::max(junk_lines, answers); ++line) {
+    if (line < junk_lines) {
+      game.input += junk;
+      game.err += junk + " is not a number!\n";
+    }
+    if (line < answers) {
+      game.input += "0\n";
+      game.out += zero_right + zero_question;
+    }
   }
-  for (int line = 0; line < turns; ++line) {
-    input += "junk\n";
-    err += "junk\n is not a number!\n";
-  }
-  input += "q\n";
-  out += zero_question + stopping;
+  game.input += "q\n";
+  game.out += stopping;
+  return game;
+}
 
+// A parent may leave a standard stream non-blocking; the game must wait for
+// it, not fail, and lose nothing. The test's end of each pipe starts late:
+// the game finds its input empty, then the stream with the most to take
+// full.
+TEST(NonBlocking, LosesNothingOnPipesThatAreNotReady) {
+  const session_case answers = many_lines(10, 20'000);
+  const session_case complaints = many_lines(20'000, 10);
+  const session_case both = many_lines(20'000, 20'000);
   const stream_plan late = stream_plan::piped_nonblocking();
   const struct {
     std::string_view name;
     child_plan plan;
+    const session_case& game;
   } cases[] = {
-      {"standard input", child_plan{.in = late}},
-      {"standard output", child_plan{.out = late}},
-      {"standard error", child_plan{.err = late}},
-      {"all three", child_plan{.in = late, .out = late, .err = late}},
+      {"standard input", child_plan{.in = late}, answers},
+      {"standard output", child_plan{.out = late}, answers},
+      {"standard error", child_plan{.err = late}, complaints},
+      {"all three", child_plan{.in = late, .out = late, .err = late}, both},
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
     child_process child = start_velmora(sample.plan);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const child_outcome outcome =
-        finish(child, input, clock_type::now() + std::chrono::seconds(60));
+    const child_outcome outcome = finish(
+        child, sample.game.input, clock_type::now() + std::chrono::seconds(60),
+        std::chrono::milliseconds(300));
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(0, outcome.exit_status);
-    EXPECT_TRUE(outcome.out == out)
+    EXPECT_TRUE(outcome.out == sample.game.out)
         << "standard output holds " << outcome.out.size() << " bytes, not "
-        << out.size() << "; standard error: " << outcome.err.substr(0, 200);
-    EXPECT_TRUE(outcome.err == err)
+        << sample.game.out.size()
+        << "; standard error: " << outcome.err.substr(0, 200);
+    EXPECT_TRUE(outcome.err == sample.game.err)
         << "standard error holds " << outcome.err.size() << " bytes, not "
-        << err.size();
+        << sample.game.err.size();
   }
 }
 
