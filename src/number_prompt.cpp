@@ -18,14 +18,13 @@ std::optional<std::string_view> read_digits(std::string_view text) {
     text.remove_prefix(1);
   }
   // One pass: the leading zeros, then the digits that follow them.
-  const auto first_significant =
-      std::find_if(text.begin(), text.end(), [](char c) { return c != '0'; });
-  if (!std::all_of(first_significant, text.end(), is_ascii_digit)) {
+  const std::string_view significant =
+      text.substr(std::min(text.find_first_not_of('0'), text.size()));
+  if (!std::all_of(significant.begin(), significant.end(), is_ascii_digit)) {
     return std::nullopt;
   }
-  if (first_significant != text.end()) {
-    return text.substr(
-        static_cast<std::size_t>(first_significant - text.begin()));
+  if (!significant.empty()) {
+    return significant;
   }
   if (text.empty()) {
     return std::nullopt;

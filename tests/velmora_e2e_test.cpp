@@ -108,19 +108,14 @@ TEST(Session, ComplainsAboutEachLineThatIsNeitherNumberNorStopWord) {
       "\xEF\xBC\x90\n",
       // Next to white space, but not White_Space: U+001C to U+001F, U+180E,
       // U+200B and U+FEFF, before and after a number.
-      "\x1C"
-      "0\n",
+      "\x1C\x30\n",  // \x30 is the digit 0
       "0\x1D\n",
-      "\x1E"
-      "0\x1F\n",
-      "\u180E"
-      "0\n",
+      "\x1E\x30\x1F\n",
+      "\u180E0\n",
       "0\u180E\n",
-      "\u200B"
-      "0\n",
+      "\u200B0\n",
       "0\u200B\n",
-      "\uFEFF"
-      "0\n",
+      "\uFEFF0\n",
       "0\uFEFF\n",
   };
   std::string input = "1\n";
