@@ -4,8 +4,10 @@
  * same messages, each passed on with one write; buffered reading; the same
  * judging of a line (UTF-8 check and repair, White_Space trimming, one
  * optional "+", ASCII digits, 32 bits up to 1023 and any length above, the
- * stop words); the same ends. It is no second implementation of the game:
- * only a measure of what such a program costs. */
+ * stop words); the same ends. It is a second implementation of the game's
+ * rules, kept only to measure what such a program costs: the benchmark
+ * checks that it writes what velmora writes on every input it times, and
+ * velmora's tests, not this file, say what the rules are. */
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>

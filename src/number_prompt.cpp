@@ -17,19 +17,32 @@ std::optional<std::string_view> read_digits(std::string_view text) {
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
   }
-  // One pass: the leading zeros, then the digits that follow them.
-  const std::string_view significant =
-      text.substr(std::min(text.find_first_not_of('0'), text.size()));
-  if (!std::all_of(significant.begin(), significant.end(), is_ascii_digit)) {
-    return std::nullopt;
-  }
-  if (!significant.empty()) {
-    return significant;
-  }
   if (text.empty()) {
     return std::nullopt;
   }
-  return text.substr(text.size() - 1);  // all zeros: "0"
+  // One pass: the leading zeros, then the digits that follow them. Of a
+  // text of zeros only, the last one stays.
+  std::size_t first_significant = 0;
+  while (first_significant + 1 < text.size() &&
+         text[first_significant] == '0') {
+    ++first_significant;
+  }
+  for (std::size_t at = first_significant; at < text.size(); ++at) {
+    if (!is_ascii_digit(text[at])) {
+      return std::nullopt;
+    }
+  }
+  return text.substr(first_significant);
+}
+
+std::optional<std::uint32_t> value_of(std::string_view digits) {
+  std::uint32_t value = 0;
+  const char* const end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(digits.data(), end, value);
+  if (error != std::errc{} || stop != end) {
+    return std::nullopt;
+  }
+  return value;
 }
 
 std::optional<std::uint32_t> read_number(std::string_view text) {
@@ -37,13 +50,7 @@ std::optional<std::uint32_t> read_number(std::string_view text) {
   if (!digits) {
     return std::nullopt;
   }
-  std::uint32_t value = 0;
-  const char* const end = digits->data() + digits->size();
-  const auto [stop, error] = std::from_chars(digits->data(), end, value);
-  if (error != std::errc{} || stop != end) {
-    return std::nullopt;
-  }
-  return value;
+  return value_of(*digits);
 }
 
 bool is_stop_word(std::string_view text) {
@@ -81,7 +88,7 @@ DigitsOrStop ask_digits(player_streams& io, number_length length) {
     const line_contents contents = judge_line(*line);
     switch (contents.what) {
       case line_contents::kind::number:
-        if (length == number_length::any || read_number(contents.digits)) {
+        if (length == number_length::any || value_of(contents.digits)) {
           return contents.digits;
         }
         break;
@@ -106,5 +113,5 @@ NumberOrStop ask_number(player_streams& io) {
   if (std::holds_alternative<stop_signal>(digits)) {
     return stop_signal{};
   }
-  return *read_number(std::get<std::string_view>(digits));
+  return *value_of(std::get<std::string_view>(digits));
 }

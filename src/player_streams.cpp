@@ -44,8 +44,11 @@ int write_all(int fd, std::initializer_list<std::string_view> parts) {
   }
   std::size_t first = 0;
   while (first < count) {
+    // writev costs the kernel more than write: one piece goes by write.
     const ssize_t written =
-        ::writev(fd, &pieces[first], static_cast<int>(count - first));
+        count - first == 1
+            ? ::write(fd, pieces[first].iov_base, pieces[first].iov_len)
+            : ::writev(fd, &pieces[first], static_cast<int>(count - first));
     if (written < 0) {
       if (errno == EINTR) {
         continue;
@@ -91,7 +94,6 @@ void make_room(line_reader& reader) {
   if (capacity <= reader.capacity) {
     throw std::bad_alloc();  // the size would wrap around
   }
-  // NOLINTNEXTLINE(cppcoreguidelines-no-malloc): realloc is the point here
   void* const grown = std::realloc(reader.bytes.get(), capacity);
   if (grown == nullptr) {
     throw std::bad_alloc();
