@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,33 +30,46 @@ void make_pipe(std::array<int, 2>& ends) {
   }
 }
 
-// In the child, after fork: puts the planned stream at `target`. Only
-// async-signal-safe calls from here on.
-void place_stream(const stream_plan& plan, int target, int pipe_end) {
+// A failed posix_spawn call.
+void check(int error, const char* what) {
+  if (error != 0) {
+    throw std::system_error(error, std::generic_category(), what);
+  }
+}
+
+// Plans how the child gets the planned stream at `target`: a pipe's end
+// or a given descriptor is duplicated into place, a path is opened there.
+// A stream to be left non-blocking gets the flag here, on the open file
+// the child shares.
+void place_stream(const stream_plan& plan, int target, int pipe_end,
+                  posix_spawn_file_actions_t& actions) {
   int source = -1;
   switch (plan.how) {
     case stream_plan::kind::pipe:
       source = pipe_end;
       break;
     case stream_plan::kind::path:
-      source = ::open(plan.path.c_str(), plan.flags | O_CLOEXEC);
-      break;
+      check(posix_spawn_file_actions_addopen(
+                &actions, target, plan.path.c_str(),
+                plan.flags | (plan.nonblocking ? O_NONBLOCK : 0), 0),
+            "posix_spawn_file_actions_addopen");
+      return;
     case stream_plan::kind::closed:
-      ::close(target);
+      check(posix_spawn_file_actions_addclose(&actions, target),
+            "posix_spawn_file_actions_addclose");
       return;
     case stream_plan::kind::descriptor:
       source = plan.descriptor;
       break;
   }
-  if (source < 0 || ::dup2(source, target) < 0) {
-    ::_exit(126);
-  }
   if (plan.nonblocking) {
-    const int flags = ::fcntl(target, F_GETFL);
-    if (flags < 0 || ::fcntl(target, F_SETFL, flags | O_NONBLOCK) < 0) {
-      ::_exit(126);
+    const int flags = ::fcntl(source, F_GETFL);
+    if (flags < 0 || ::fcntl(source, F_SETFL, flags | O_NONBLOCK) < 0) {
+      fail("fcntl");
     }
   }
+  check(posix_spawn_file_actions_adddup2(&actions, source, target),
+        "posix_spawn_file_actions_adddup2");
 }
 
 int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
@@ -123,7 +136,20 @@ child_process start_velmora(const child_plan& plan) {
   if (plan.err.how == stream_plan::kind::pipe) {
     make_pipe(err);
   }
-  std::vector<std::string> words = plan.prefix;
+  // Limits are set by prlimit(1), which then starts the rest: a process
+  // made by posix_spawn has no step of its own between fork and exec.
+  std::vector<std::string> words;
+  if (plan.address_space_limit != 0 || plan.file_size_limit != 0) {
+    words.emplace_back("prlimit");
+    if (plan.address_space_limit != 0) {
+      words.push_back("--as=" + std::to_string(plan.address_space_limit));
+    }
+    if (plan.file_size_limit != 0) {
+      words.push_back("--fsize=" + std::to_string(plan.file_size_limit));
+    }
+    words.emplace_back("--");
+  }
+  words.insert(words.end(), plan.prefix.begin(), plan.prefix.end());
   const std::vector<std::string> game = velmora_command();
   words.insert(words.end(), game.begin(), game.end());
   std::vector<char*> command(words.size() + 1, nullptr);
@@ -131,29 +157,33 @@ child_process start_velmora(const child_plan& plan) {
       words.begin(), words.end(), command.begin(),
       [](const std::string& word) { return const_cast<char*>(word.c_str()); });
 
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    fail("fork");
+  // posix_spawn rather than fork: it is what works under every emulator
+  // the suite runs in.
+  posix_spawn_file_actions_t actions;
+  check(posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions");
+  posix_spawnattr_t attributes;
+  check(posix_spawnattr_init(&attributes), "posix_spawnattr_init");
+  // The game is to ignore SIGPIPE by itself, not by inheriting it.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  check(posix_spawnattr_setsigdefault(&attributes, &defaults),
+        "posix_spawnattr_setsigdefault");
+  short flags = POSIX_SPAWN_SETSIGDEF;
+  if (plan.own_session) {
+    flags |= POSIX_SPAWN_SETSID;  // a terminal opened now becomes its own
   }
-  if (pid == 0) {
-    if (plan.own_session) {
-      ::setsid();
-    }
-    if (plan.address_space_limit != 0) {
-      const rlimit limit{plan.address_space_limit, plan.address_space_limit};
-      ::setrlimit(RLIMIT_AS, &limit);
-    }
-    if (plan.file_size_limit != 0) {
-      const rlimit limit{plan.file_size_limit, plan.file_size_limit};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    place_stream(plan.in, STDIN_FILENO, in[0]);
-    place_stream(plan.out, STDOUT_FILENO, out[1]);
-    place_stream(plan.err, STDERR_FILENO, err[1]);
-    static_cast<void>(::signal(SIGPIPE, SIG_DFL));
-    ::execvp(command[0], command.data());
-    ::_exit(127);
-  }
+  check(posix_spawnattr_setflags(&attributes, flags),
+        "posix_spawnattr_setflags");
+  place_stream(plan.in, STDIN_FILENO, in[0], actions);
+  place_stream(plan.out, STDOUT_FILENO, out[1], actions);
+  place_stream(plan.err, STDERR_FILENO, err[1], actions);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, command[0], &actions, &attributes,
+                                   command.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  check(spawned, "posix_spawnp");
   child_process child;
   child.pid = pid;
   close_descriptor(in[0]);

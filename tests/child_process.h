@@ -42,9 +42,9 @@ struct child_plan {
   stream_plan err{};
   // For a terminal: setsid, so that the terminal becomes the controlling one.
   bool own_session = false;
-  // In bytes, when not 0: the child's RLIMIT_AS.
+  // In bytes, when not 0: the child's RLIMIT_AS, set by prlimit(1).
   std::size_t address_space_limit = 0;
-  // In bytes, when not 0: the child's RLIMIT_FSIZE.
+  // In bytes, when not 0: the child's RLIMIT_FSIZE, set by prlimit(1).
   std::size_t file_size_limit = 0;
   // Words that go before the game's command, such as a tracer.
   std::vector<std::string> prefix{};
