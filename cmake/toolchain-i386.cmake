@@ -1,14 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Cross-compiles for i386 with Debian's i686-linux-gnu toolchain; what is built
-# runs under qemu-i386, which finds the target's libraries below the toolchain's
-# own root.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386 -L /usr/i686-linux-gnu)
+# A 32-bit, little-endian machine: i386, with Debian's i686-linux-gnu
+# toolchain, run under qemu-i386.
+set(VELMORA_CROSS_TRIPLE i686-linux-gnu)
+set(VELMORA_CROSS_PROCESSOR i686)
+set(VELMORA_CROSS_QEMU qemu-i386)
+include(${CMAKE_CURRENT_LIST_DIR}/cross_toolchain.cmake)

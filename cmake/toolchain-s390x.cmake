@@ -1,14 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Cross-compiles for s390x with Debian's s390x-linux-gnu toolchain; what is built
-# runs under qemu-s390x, which finds the target's libraries below the toolchain's
-# own root.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR s390x)
-set(CMAKE_C_COMPILER s390x-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER s390x-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/s390x-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-s390x -L /usr/s390x-linux-gnu)
+# A 64-bit, big-endian machine: s390x, with Debian's s390x-linux-gnu
+# toolchain, run under qemu-s390x.
+set(VELMORA_CROSS_TRIPLE s390x-linux-gnu)
+set(VELMORA_CROSS_PROCESSOR s390x)
+set(VELMORA_CROSS_QEMU qemu-s390x)
+include(${CMAKE_CURRENT_LIST_DIR}/cross_toolchain.cmake)

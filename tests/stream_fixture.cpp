@@ -1,25 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "stream_fixture.h"
 
+#include <sys/mman.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <array>
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
 
-// An unnamed file of its own, gone when its descriptor is closed.
+// A file in memory, gone when its descriptor is closed.
 int temporary_file() {
-  std::FILE* file = std::tmpfile();
-  if (file == nullptr) {
-    throw std::runtime_error("cannot create a temporary file");
-  }
-  const int fd = ::dup(::fileno(file));
-  static_cast<void>(std::fclose(file));
+  const int fd = ::memfd_create("velmora-test", MFD_CLOEXEC);
   if (fd < 0) {
-    throw std::runtime_error("cannot duplicate a temporary file");
+    throw std::runtime_error("cannot create a file in memory");
   }
   return fd;
 }

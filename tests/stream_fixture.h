@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Standard streams in temporary files, for playing the prompt or the whole
-// game in a test: the input is given up front, and what was written can be
-// read back.
+// Standard streams in files in memory, for playing the prompt or the whole
+// game in a test or a fuzz target: the input is given up front, and what
+// was written can be read back.
 #pragma once
 
 #include <string>

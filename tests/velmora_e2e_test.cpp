@@ -443,6 +443,15 @@ TEST(Terminal, PlaysAndStopsOnControlD) {
 // game that hangs or spins; it measures nothing.
 constexpr std::chrono::seconds fault_deadline(10);
 
+// Checks that the game ended by itself on a fault: in time, not by a
+// signal, with status 1 and `err` on standard error.
+void expect_failure(const child_outcome& outcome, std::string_view err) {
+  EXPECT_FALSE(outcome.timed_out);
+  EXPECT_EQ(0, outcome.signal);
+  EXPECT_EQ(1, outcome.exit_status);
+  EXPECT_EQ(err, outcome.err);
+}
+
 // Whether the closed descriptor of `plan` can be tested: a wrapper's own
 // files would take its place.
 bool closed_streams_testable(const child_plan& plan) {
@@ -478,10 +487,8 @@ TEST(Faults, FailsWhenAStandardStreamCannotBeUsed) {
     }
     const child_outcome outcome =
         run_velmora("1\n0\nq\n", sample.plan, fault_deadline);
-    EXPECT_FALSE(outcome.timed_out);
-    EXPECT_EQ(1, outcome.exit_status);
     EXPECT_EQ(sample.out, outcome.out);
-    EXPECT_EQ(sample.err, outcome.err);
+    expect_failure(outcome, sample.err);
   }
 }
 
@@ -502,11 +509,8 @@ TEST(Faults, FailsWhenTheReaderOfStandardOutputGoesAway) {
   }
   const child_outcome outcome =
       finish(game.child(), answers, clock_type::now() + fault_deadline);
-  EXPECT_FALSE(outcome.timed_out);
-  EXPECT_EQ(0, outcome.signal);
-  EXPECT_EQ(1, outcome.exit_status);
-  EXPECT_EQ("velmora: cannot write standard output: Broken pipe\n",
-            outcome.err);
+  expect_failure(outcome,
+                 "velmora: cannot write standard output: Broken pipe\n");
 }
 
 TEST(Faults, PlaysOnWhenStandardErrorIsClosed) {
@@ -559,11 +563,8 @@ TEST(Faults, FailsWhenALineDoesNotFitInMemory) {
   const std::string line(std::size_t{128} << 20U, 'x');
   const child_outcome outcome =
       run_velmora("1\n" + line + "\nq\n", plan, fault_deadline);
-  EXPECT_FALSE(outcome.timed_out);
-  EXPECT_EQ(0, outcome.signal);
-  EXPECT_EQ(1, outcome.exit_status);
   EXPECT_EQ(welcome + zero_question, outcome.out);
-  EXPECT_EQ("velmora: out of memory\n", outcome.err);
+  expect_failure(outcome, "velmora: out of memory\n");
 }
 
 TEST(Faults, ComplainsOnceAboutEachOfManyJunkLines) {
@@ -731,12 +732,8 @@ TEST(Faults, FailsWhenStandardOutputReachesTheFileSizeLimit) {
   }
   const child_outcome outcome =
       run_velmora(input + "q\n", plan, fault_deadline);
-  ::unlink(path.c_str());
-  EXPECT_FALSE(outcome.timed_out);
-  EXPECT_EQ(0, outcome.signal);
-  EXPECT_EQ(1, outcome.exit_status);
-  EXPECT_EQ("velmora: cannot write standard output: File too large\n",
-            outcome.err);
+  expect_failure(outcome,
+                 "velmora: cannot write standard output: File too large\n");
 }
 
 TEST(Faults, FailsWhenTheLastCloseOfStandardOutputFails) {
@@ -752,7 +749,11 @@ TEST(Faults, FailsWhenTheLastCloseOfStandardOutputFails) {
   const temporary_file output;
   child_plan plan;
   plan.out = stream_plan::file(output.path(), O_WRONLY | O_TRUNC);
-  plan.prefix = {"strace",
+  // LeakSanitizer cannot work under ptrace; a sanitizer build of the game
+  // is checked for leaks everywhere else.
+  plan.prefix = {"env",
+                 "ASAN_OPTIONS=detect_leaks=0",
+                 "strace",
                  "-f",
                  "-qq",
                  "-o",
@@ -763,12 +764,11 @@ TEST(Faults, FailsWhenTheLastCloseOfStandardOutputFails) {
                  "trace=close",
                  "-e",
                  "inject=close:error=EIO"};
-  const child_outcome outcome = run_velmora("1\n0\nq\n", plan);
-  EXPECT_EQ(1, outcome.exit_status);
+  const child_outcome outcome = run_velmora("1\n0\nq\n", plan, fault_deadline);
   EXPECT_EQ(welcome + zero_question + zero_right + zero_question + stopping,
             output.contents());
-  EXPECT_EQ("velmora: cannot write standard output: Input/output error\n",
-            outcome.err);
+  expect_failure(outcome,
+                 "velmora: cannot write standard output: Input/output error\n");
 }
 
 }  // namespace

@@ -6,11 +6,7 @@
 // that names that number, its binary form and whether the answer was right,
 // a complaint for each line that holds neither number nor stop word, and
 // "Stopping...\n" at a stop word or at the end of input.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,34 +22,9 @@
 #include "game_loop.h"
 #include "number_prompt.h"
 #include "promise.h"
+#include "stream_fixture.h"
 
 namespace {
-
-// A file in memory that holds `bytes`, its offset at the start.
-int memory_file(std::string_view bytes) {
-  const int fd = memfd_create("velmora-fuzz", MFD_CLOEXEC);
-  require(fd >= 0, "memfd_create");
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    require(written > 0, "write to a memory file");
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  require(::lseek(fd, 0, SEEK_SET) == 0, "lseek");
-  return fd;
-}
-
-std::string contents_of(int fd) {
-  std::string text;
-  std::array<char, 65536> buffer{};
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
-    if (got <= 0) {
-      return text;
-    }
-    text.append(buffer.data(), static_cast<std::size_t>(got));
-    at += got;
-  }
-}
 
 std::vector<std::string_view> lines_of(std::string_view input) {
   std::vector<std::string_view> lines;
@@ -174,23 +145,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string input(reinterpret_cast<const char*>(data) + seed_size,
                           size - seed_size);
 
-  player_streams io;
-  io.in.fd = memory_file(input);
-  io.out = memory_file("");
-  io.err = memory_file("");
+  stream_fixture io(input);
   random_engine engine(seed);
   try {
-    play_game(io, engine);
+    play_game(io.streams(), engine);
   } catch (const std::exception& failure) {
     static_cast<void>(
         std::fprintf(stderr, "play_game threw: %s\n", failure.what()));
     std::abort();
   }
-  const std::string out = contents_of(io.out);
-  const std::string err = contents_of(io.err);
-  ::close(io.in.fd);
-  ::close(io.out);
-  ::close(io.err);
+  const std::string out = io.out();
+  const std::string err = io.err();
 
   const expected_game expected = model_game(input, random_engine(seed));
   require(out == expected.out, "standard output is as the model says");
