@@ -78,23 +78,38 @@ std::string complaint_for(std::string_view raw_line) {
   return complaint;
 }
 
-DigitsOrStop ask_digits(player_streams& io, number_length length) {
+namespace {
+
+// What the prompt found: the stop signal, or a number's digits and, when it
+// was asked for a 32-bit number, its value.
+struct found_number {
+  bool stop = false;
+  std::string_view digits;
+  std::uint32_t value = 0;
+};
+
+found_number ask(player_streams& io, number_length length) {
   for (;;) {
     const std::optional<std::string_view> line = read_line(io.in);
     if (!line) {
       write_message(io.out, {stopping_message});
-      return stop_signal{};
+      return {true, {}, 0};
     }
     const line_contents contents = judge_line(*line);
     switch (contents.what) {
       case line_contents::kind::number:
-        if (length == number_length::any || value_of(contents.digits)) {
-          return contents.digits;
+        // The only step in which the two lengths differ.
+        if (length == number_length::any) {
+          return {false, contents.digits, 0};
+        }
+        if (const std::optional<std::uint32_t> value =
+                value_of(contents.digits)) {
+          return {false, contents.digits, *value};
         }
         break;
       case line_contents::kind::stop_word:
         write_message(io.out, {stopping_message});
-        return stop_signal{};
+        return {true, {}, 0};
       case line_contents::kind::other:
         break;
     }
@@ -108,10 +123,20 @@ DigitsOrStop ask_digits(player_streams& io, number_length length) {
   }
 }
 
-NumberOrStop ask_number(player_streams& io) {
-  const DigitsOrStop digits = ask_digits(io, number_length::up_to_32_bits);
-  if (std::holds_alternative<stop_signal>(digits)) {
+}  // namespace
+
+DigitsOrStop ask_digits(player_streams& io, number_length length) {
+  const found_number found = ask(io, length);
+  if (found.stop) {
     return stop_signal{};
   }
-  return *value_of(std::get<std::string_view>(digits));
+  return found.digits;
+}
+
+NumberOrStop ask_number(player_streams& io) {
+  const found_number found = ask(io, number_length::up_to_32_bits);
+  if (found.stop) {
+    return stop_signal{};
+  }
+  return found.value;
 }

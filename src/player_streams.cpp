@@ -34,11 +34,25 @@ bool is_not_ready(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 // Writes all of `parts` to `fd`, in one writev when the stream takes them
 // whole. Returns 0, or the errno of the failure.
 int write_all(int fd, std::initializer_list<std::string_view> parts) {
+  // Most messages are one piece that the stream takes whole, at once.
+  if (parts.size() == 1) {
+    const std::string_view only = *parts.begin();
+    const ssize_t written = ::write(fd, only.data(), only.size());
+    if (written == static_cast<ssize_t>(only.size())) {
+      return 0;
+    }
+    if (written > 0) {
+      return write_all(fd, {only.substr(static_cast<std::size_t>(written))});
+    }
+  }
   constexpr std::size_t most_parts = 4;
+  if (parts.size() > most_parts) {
+    return EINVAL;
+  }
   std::array<iovec, most_parts> pieces{};
   std::size_t count = 0;
   for (const std::string_view part : parts) {
-    if (!part.empty() && count < most_parts) {
+    if (!part.empty()) {
       pieces[count++] = {const_cast<char*>(part.data()), part.size()};
     }
   }

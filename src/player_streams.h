@@ -49,8 +49,9 @@ struct player_streams {
 // fails, and std::bad_alloc when memory runs out.
 std::optional<std::string_view> read_line(line_reader& reader);
 
-// Writes `parts`, one after the other, to `out` as one message: in one write
-// whenever the stream takes it whole. Throws when the write fails.
+// Writes `parts` (four at the most), one after the other, to `out` as one
+// message: in one write whenever the stream takes it whole. Throws when the
+// write fails.
 void write_message(int out, std::initializer_list<std::string_view> parts);
 
 // Writes `parts` to `err` as write_message does. A failure is ignored: there
