@@ -4,6 +4,7 @@
 // before answering, a terminal session, and faults of the standard streams.
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -656,6 +657,12 @@ TEST(NonBlocking, WaitsForATerminalThatIsNotReady) {
   const int terminal =
       ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(terminal, 0);
+  // Without echo the screen holds only what the game writes, in the order
+  // it writes it, so it can be checked byte for byte.
+  termios settings{};
+  ASSERT_EQ(0, ::tcgetattr(terminal, &settings));
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  ASSERT_EQ(0, ::tcsetattr(terminal, TCSANOW, &settings));
   const child_plan plan{.in = stream_plan::given(terminal),
                         .out = stream_plan::given(terminal),
                         .err = stream_plan::given(terminal)};
@@ -663,35 +670,50 @@ TEST(NonBlocking, WaitsForATerminalThatIsNotReady) {
   close_descriptor(child.to_stdin);
   ::close(terminal);
   const auto deadline = clock_type::now() + std::chrono::seconds(30);
+  const auto on_screen = [](std::string text) {
+    for (std::size_t at = text.find('\n'); at != std::string::npos;
+         at = text.find('\n', at + 2)) {
+      text.replace(at, 1, "\r\n");
+    }
+    return text;
+  };
 
   std::string screen;
   EXPECT_TRUE(read_until(master, screen, "numbers:\r\n", deadline));
   // The game waits at an empty terminal before the player types.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(2, ::write(master, "1\n", 2));
-  EXPECT_TRUE(read_until(master, screen, "Type 0 in binary\r\n", deadline));
+  std::string expected = welcome + zero_question;
   constexpr int bursts = 3;
   for (int round = 0; round < bursts; ++round) {
     std::string burst;
-    for (int answer = 0; answer < 250; ++answer) {
-      burst += "0\nx\n";
+    // Less than a terminal's line buffer of input, more than it holds of
+    // output: the game finds the terminal full before the player reads.
+    for (int answer = 0; answer < 1900; ++answer) {
+      burst += answer % 100 == 0 ? "x\n" : "0\n";
+      expected += answer % 100 == 0 ? "x\n is not a number!\n"
+                                    : zero_right + zero_question;
     }
-    const std::string last = "end" + std::to_string(round);
-    burst += last + "\n";
+    const std::string last = "end" + std::to_string(round) + "\n";
+    burst += last;
+    expected += last + " is not a number!\n";
     ASSERT_EQ(static_cast<ssize_t>(burst.size()),
               ::write(master, burst.data(), burst.size()));
     // The player looks away while the game writes.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(read_until(
-        master, screen, "\r\n" + last + "\r\n is not a number!\r\n", deadline));
-    screen.clear();
+    EXPECT_TRUE(
+        read_until(master, screen, on_screen(last + " is not"), deadline));
   }
   ASSERT_EQ(2, ::write(master, "q\n", 2));
+  expected += stopping;
   EXPECT_TRUE(read_until(master, screen, "Stopping...\r\n", deadline));
   const child_outcome outcome = finish(child, "", deadline);
   ::close(master);
   EXPECT_FALSE(outcome.timed_out);
   EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_TRUE(on_screen(expected) == screen)
+      << "the screen holds " << screen.size() << " bytes, not "
+      << on_screen(expected).size();
 }
 
 // An empty file of the test's own, removed when the test ends.
