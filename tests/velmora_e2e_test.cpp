@@ -13,6 +13,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -484,6 +485,9 @@ TEST(Faults, FailsWhenAStandardStreamCannotBeUsed) {
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
     if (!closed_streams_testable(sample.plan)) {
+      // As PlaysOnWhenStandardErrorIsClosed says when it is skipped.
+      std::printf("skipped behind a wrapper: %s\n",
+                  std::string(sample.name).c_str());
       continue;
     }
     const child_outcome outcome =
@@ -518,7 +522,8 @@ TEST(Faults, PlaysOnWhenStandardErrorIsClosed) {
   child_plan plan;
   plan.err = stream_plan::none();
   if (!closed_streams_testable(plan)) {
-    GTEST_SKIP() << "a wrapper's own files would take the closed descriptor";
+    GTEST_SKIP() << "the wrapper (valgrind, or qemu-user for another machine) "
+                    "opens files of its own, which take the closed descriptor";
   }
   const child_outcome outcome =
       run_velmora("0\n1\nabc\n0\nq\n", plan, fault_deadline);
@@ -556,7 +561,8 @@ TEST(Faults, FailsWhenALineDoesNotFitInMemory) {
 #endif
 #endif
   if (velmora_is_wrapped()) {
-    GTEST_SKIP() << "a wrapper needs more address space than the game";
+    GTEST_SKIP() << "the wrapper (valgrind, or qemu-user for another machine) "
+                    "needs more address space than the game";
   }
   child_plan plan;
   plan.address_space_limit = std::size_t{64} << 20U;
@@ -763,7 +769,8 @@ TEST(Faults, FailsWhenTheLastCloseOfStandardOutputFails) {
   // file is closed. strace makes the closes of standard output, a file,
   // fail as such a one would: -P picks the calls on that file alone.
   if (velmora_is_wrapped()) {
-    GTEST_SKIP() << "strace cannot trace the game behind another wrapper";
+    GTEST_SKIP() << "strace would trace the wrapper (valgrind, or qemu-user "
+                    "for another machine), not the game";
   }
   if (!on_path("strace")) {
     GTEST_SKIP() << "strace is not installed";
