@@ -11,6 +11,18 @@ namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The value of `digits`, a run of ASCII digits as read_digits returns it;
+// nullopt above 4294967295.
+std::optional<std::uint32_t> value_of(std::string_view digits) {
+  std::uint32_t value = 0;
+  const char* const end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(digits.data(), end, value);
+  if (error != std::errc{} || stop != end) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 }  // namespace
 
 std::optional<std::string_view> read_digits(std::string_view text) {
@@ -33,16 +45,6 @@ std::optional<std::string_view> read_digits(std::string_view text) {
     }
   }
   return text.substr(first_significant);
-}
-
-std::optional<std::uint32_t> value_of(std::string_view digits) {
-  std::uint32_t value = 0;
-  const char* const end = digits.data() + digits.size();
-  const auto [stop, error] = std::from_chars(digits.data(), end, value);
-  if (error != std::errc{} || stop != end) {
-    return std::nullopt;
-  }
-  return value;
 }
 
 std::optional<std::uint32_t> read_number(std::string_view text) {

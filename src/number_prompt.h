@@ -36,10 +36,6 @@ inline constexpr std::string_view complaint_suffix = " is not a number!\n";
 // their leading zeros ("0" for zero), as a view into `text`.
 std::optional<std::string_view> read_digits(std::string_view text);
 
-// The value of `digits`, a run of ASCII digits as read_digits returns it;
-// nullopt above 4294967295 (or for anything that is not such a run).
-std::optional<std::uint32_t> value_of(std::string_view digits);
-
 // Reads `text` as an unsigned 32-bit decimal number, by the rules of
 // read_digits; a value above 4294967295 is not a number.
 std::optional<std::uint32_t> read_number(std::string_view text);
