@@ -1,21 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include "binary_notation.h"
 
-#include <algorithm>
-
-#include "number_prompt.h"
+#include <cassert>
+#include <charconv>
+#include <system_error>
 
 binary_digits binary_text(std::uint32_t n) {
   binary_digits text;
-  do {
-    text.digits[text.size++] = (n & 1U) != 0 ? '1' : '0';
-    n >>= 1U;
-  } while (n != 0);
-  std::reverse(text.digits.begin(),
-               text.digits.begin() + static_cast<std::ptrdiff_t>(text.size));
+  char* const first = text.digits.data();
+  const std::to_chars_result written =
+      std::to_chars(first, first + text.digits.size(), n, 2);
+  assert(written.ec == std::errc{} && "32 digits hold every 32-bit number");
+  text.size = static_cast<std::size_t>(written.ptr - first);
   return text;
 }
 
 std::optional<std::uint32_t> expected_answer(std::string_view text) {
-  return read_number(text);
+  std::uint32_t value = 0;
+  const char* const end = text.data() + text.size();
+  const std::from_chars_result read = std::from_chars(text.data(), end, value);
+  if (read.ec != std::errc{} || read.ptr != end) {
+    return std::nullopt;
+  }
+  return value;
 }

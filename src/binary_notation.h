@@ -21,9 +21,9 @@ struct binary_digits {
 // with no leading zeros, prefix or sign. The text of 0 is "0".
 binary_digits binary_text(std::uint32_t n);
 
-// Returns the unsigned 32-bit number that `text` denotes when read as a
-// decimal number, by the same rules as the player's answers (for "101", one
-// hundred and one). The binary texts of 0 to 1023, ten digits at most, always
-// have one. Longer binary texts are above 4294967295 in decimal and yield
-// nullopt: those turns are judged on the digits themselves.
+// Returns the unsigned 32-bit number that `text`, a binary text, denotes
+// when read as a decimal numeral (for "101", one hundred and one). The texts
+// of 0 to 1023, ten digits at most, always have one. Longer binary texts are
+// above 4294967295 in decimal and yield nullopt: those turns are judged on
+// the digits themselves.
 std::optional<std::uint32_t> expected_answer(std::string_view text);

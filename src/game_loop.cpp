@@ -1,9 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "game_loop.h"
 
+#include <sys/random.h>
+#include <sys/types.h>
+
 #include <algorithm>
+#include <cassert>
+#include <cerrno>
 #include <charconv>
-#include <functional>
+#include <cstddef>
+#include <iterator>
+#include <span>
+#include <system_error>
 #include <variant>
 
 #include "binary_notation.h"
@@ -26,11 +34,41 @@ std::optional<std::uint32_t> ask_upper_limit(player_streams& io) {
   }
 }
 
-// Appends to `message`. Every message of the game fits, so nothing is
-// checked.
+// The operating system's entropy, as a seed sequence for the engine: it
+// fills the engine's whole state, and it asks nothing of the heap, so that a
+// game started with almost no memory can still say so. Throws when no
+// entropy can be had.
+struct entropy_seed {
+  using result_type = std::uint_least32_t;
+
+  template <typename Out>
+  void generate(Out first, Out last) const {
+    while (first != last) {
+      std::array<result_type, 64> words{};
+      const auto wanted = std::min<std::size_t>(
+          static_cast<std::size_t>(std::distance(first, last)), words.size());
+      fill_with_entropy(std::as_writable_bytes(std::span(words.data(), wanted)));
+      first = std::copy_n(words.begin(), wanted, first);
+    }
+  }
+
+  static void fill_with_entropy(std::span<std::byte> bytes) {
+    while (!bytes.empty()) {
+      const ssize_t got = ::getrandom(bytes.data(), bytes.size(), 0);
+      if (got < 0 && errno != EINTR) {
+        throw std::system_error(errno, std::generic_category(),
+                                "cannot read the system's entropy");
+      }
+      bytes = bytes.subspan(got < 0 ? 0 : static_cast<std::size_t>(got));
+    }
+  }
+};
+
+// Appends to `message`. Every message of the game fits; the debug builds
+// check that it does.
 void append(game_message& message, std::string_view text) {
-  std::copy(text.begin(), text.end(),
-            message.bytes.begin() + static_cast<std::ptrdiff_t>(message.size));
+  assert(text.size() <= message.bytes.size() - message.size);
+  text.copy(message.bytes.data() + message.size, text.size());
   message.size += text.size();
 }
 
@@ -38,6 +76,7 @@ void append(game_message& message, std::uint32_t n) {
   char* const first = message.bytes.data() + message.size;
   const std::to_chars_result written =
       std::to_chars(first, message.bytes.data() + message.bytes.size(), n);
+  assert(written.ec == std::errc{});
   message.size = static_cast<std::size_t>(written.ptr - message.bytes.data());
 }
 
@@ -66,12 +105,8 @@ std::optional<bool> ask_answer(player_streams& io, std::string_view binary,
 
 random_engine& thread_engine() {
   thread_local random_engine engine = [] {
-    std::random_device entropy;
-    // 256 bits of entropy: more than enough for a game, and cheap at start.
-    std::array<std::uint32_t, 8> seed{};
-    std::generate(seed.begin(), seed.end(), std::ref(entropy));
-    std::seed_seq sequence(seed.begin(), seed.end());
-    return random_engine(sequence);
+    entropy_seed seed;
+    return random_engine(seed);
   }();
   return engine;
 }

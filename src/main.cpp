@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
+#include <string_view>
 
 #include "game_loop.h"
 #include "player_streams.h"
@@ -20,12 +21,19 @@ int main() {
   io.in.fd = STDIN_FILENO;
   io.out = STDOUT_FILENO;
   io.err = STDERR_FILENO;
+  constexpr std::string_view out_of_memory = "velmora: out of memory\n";
+  // Started with so little memory that not even the first line fits, the
+  // game may not be able to throw either: it says so here.
+  if (!reserve_first_read(io.in)) {
+    write_complaint(io.err, {out_of_memory});
+    return EXIT_FAILURE;
+  }
   try {
     play_game(io, thread_engine());
     close_output(io.out);
     return EXIT_SUCCESS;
   } catch (const std::bad_alloc&) {
-    write_complaint(io.err, {"velmora: out of memory\n"});
+    write_complaint(io.err, {out_of_memory});
   } catch (const std::exception& failure) {
     write_complaint(io.err, {"velmora: ", failure.what(), "\n"});
   }

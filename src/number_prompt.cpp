@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "number_prompt.h"
 
+#include <climits>
+
 #include <algorithm>
 #include <charconv>
 #include <system_error>
@@ -74,71 +76,50 @@ line_contents judge_line(std::string_view raw_line) {
   return {line_contents::kind::other, {}, is_valid_utf8(raw_line)};
 }
 
-std::string complaint_for(std::string_view raw_line) {
-  std::string complaint = repair_utf8(raw_line);
-  complaint.append(complaint_suffix);
-  return complaint;
+void complain(int err, std::string_view raw_line, bool valid_utf8) {
+  // A valid line is quoted from where it lies: a copy of a long line would
+  // double what it costs. An invalid one is repaired a piece at a time.
+  if (valid_utf8) {
+    write_complaint(err, {raw_line, complaint_suffix});
+    return;
+  }
+  std::array<char, PIPE_BUF> repaired{};
+  do {
+    const std::size_t size = repair_utf8(raw_line, repaired);
+    write_complaint(err, {std::string_view(repaired.data(), size),
+                          raw_line.empty() ? complaint_suffix : ""});
+  } while (!raw_line.empty());
 }
 
-namespace {
-
-// What the prompt found: the stop signal, or a number's digits and, when it
-// was asked for a 32-bit number, its value.
-struct found_number {
-  bool stop = false;
-  std::string_view digits;
-  std::uint32_t value = 0;
-};
-
-found_number ask(player_streams& io, number_length length) {
+DigitsOrStop ask_digits(player_streams& io, number_length length) {
   for (;;) {
     const std::optional<std::string_view> line = read_line(io.in);
     if (!line) {
       write_message(io.out, {stopping_message});
-      return {true, {}, 0};
+      return stop_signal{};
     }
     const line_contents contents = judge_line(*line);
     switch (contents.what) {
       case line_contents::kind::number:
         // The only step in which the two lengths differ.
-        if (length == number_length::any) {
-          return {false, contents.digits, 0};
-        }
-        if (const std::optional<std::uint32_t> value =
-                value_of(contents.digits)) {
-          return {false, contents.digits, *value};
+        if (length == number_length::any || value_of(contents.digits)) {
+          return contents.digits;
         }
         break;
       case line_contents::kind::stop_word:
         write_message(io.out, {stopping_message});
-        return {true, {}, 0};
+        return stop_signal{};
       case line_contents::kind::other:
         break;
     }
-    // A valid line is quoted from where it lies: a copy of a long line
-    // would double what it costs.
-    if (contents.valid_utf8) {
-      write_complaint(io.err, {*line, complaint_suffix});
-    } else {
-      write_complaint(io.err, {complaint_for(*line)});
-    }
+    complain(io.err, *line, contents.valid_utf8);
   }
-}
-
-}  // namespace
-
-DigitsOrStop ask_digits(player_streams& io, number_length length) {
-  const found_number found = ask(io, length);
-  if (found.stop) {
-    return stop_signal{};
-  }
-  return found.digits;
 }
 
 NumberOrStop ask_number(player_streams& io) {
-  const found_number found = ask(io, number_length::up_to_32_bits);
-  if (found.stop) {
+  const DigitsOrStop digits = ask_digits(io, number_length::up_to_32_bits);
+  if (std::holds_alternative<stop_signal>(digits)) {
     return stop_signal{};
   }
-  return found.value;
+  return *value_of(std::get<std::string_view>(digits));
 }

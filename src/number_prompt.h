@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <variant>
 
@@ -61,10 +60,13 @@ struct line_contents {
 // or else something other. A line that is not valid UTF-8 is always other.
 line_contents judge_line(std::string_view raw_line);
 
-// The complaint about `raw_line`: the line as read, with its line feed, then
-// " is not a number!\n". Bytes that are not valid UTF-8 are shown as U+FFFD,
-// so the complaint always is valid UTF-8.
-std::string complaint_for(std::string_view raw_line);
+// Writes the complaint about `raw_line` to `err`: the line as read, with its
+// line feed, then " is not a number!\n". Bytes that are not valid UTF-8
+// (`valid_utf8` false, as judge_line tells) are shown as U+FFFD, so that the
+// complaint always is valid UTF-8. A complaint of up to PIPE_BUF bytes
+// leaves in one write; a longer one may take several. A failure to write is
+// ignored, as write_complaint does.
+void complain(int err, std::string_view raw_line, bool valid_utf8);
 
 // How long a number the prompt takes.
 enum class number_length { up_to_32_bits, any };

@@ -31,20 +31,9 @@ void wait_for(int fd, short events) {
 
 bool is_not_ready(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
-// Writes all of `parts` to `fd`, in one writev when the stream takes them
-// whole. Returns 0, or the errno of the failure.
+// Writes all of `parts` (four at the most) to `fd`, in one call when the
+// stream takes them whole. Returns 0, or the errno of the failure.
 int write_all(int fd, std::initializer_list<std::string_view> parts) {
-  // Most messages are one piece that the stream takes whole, at once.
-  if (parts.size() == 1) {
-    const std::string_view only = *parts.begin();
-    const ssize_t written = ::write(fd, only.data(), only.size());
-    if (written == static_cast<ssize_t>(only.size())) {
-      return 0;
-    }
-    if (written > 0) {
-      return write_all(fd, {only.substr(static_cast<std::size_t>(written))});
-    }
-  }
   constexpr std::size_t most_parts = 4;
   if (parts.size() > most_parts) {
     return EINVAL;
@@ -56,7 +45,7 @@ int write_all(int fd, std::initializer_list<std::string_view> parts) {
       pieces[count++] = {const_cast<char*>(part.data()), part.size()};
     }
   }
-  std::size_t first = 0;
+  std::size_t first = 0;  // the first piece not yet written whole
   while (first < count) {
     // writev costs the kernel more than write: one piece goes by write.
     const ssize_t written =
@@ -67,16 +56,16 @@ int write_all(int fd, std::initializer_list<std::string_view> parts) {
       if (errno == EINTR) {
         continue;
       }
-      if (is_not_ready(errno)) {
-        wait_for(fd, POLLOUT);
-        continue;
+      if (!is_not_ready(errno)) {
+        return errno;
       }
-      return errno;
+      wait_for(fd, POLLOUT);
+      continue;
     }
     if (written == 0) {
-      return EIO;  // no progress on a write of more than nothing
+      return EIO;  // GCOVR_EXCL_LINE: no stream takes nothing of a write
     }
-    // A short write: go on from the first byte that did not leave.
+    // Go on from the first byte that did not leave.
     auto left = static_cast<std::size_t>(written);
     while (first < count && left >= pieces[first].iov_len) {
       left -= pieces[first].iov_len;
@@ -91,6 +80,24 @@ int write_all(int fd, std::initializer_list<std::string_view> parts) {
   return 0;
 }
 
+// Grows the reader's buffer to its first size, or to twice its size.
+// Returns false when there is no memory for it.
+bool grow(line_reader& reader) {
+  const std::size_t capacity =
+      reader.capacity == 0 ? reader.first_size : 2 * reader.capacity;
+  if (capacity <= reader.capacity) {
+    return false;  // GCOVR_EXCL_LINE: wraps only past any address space
+  }
+  void* const grown = std::realloc(reader.bytes.get(), capacity);
+  if (grown == nullptr) {
+    return false;
+  }
+  static_cast<void>(reader.bytes.release());
+  reader.bytes.reset(static_cast<char*>(grown));
+  reader.capacity = capacity;
+  return true;
+}
+
 // Makes room for at least one more byte after the bytes read: first by
 // moving the line in progress to the front, then by growing the buffer.
 void make_room(line_reader& reader) {
@@ -100,21 +107,9 @@ void make_room(line_reader& reader) {
     reader.filled -= reader.start;
     reader.start = 0;
   }
-  if (reader.filled < reader.capacity) {
-    return;
-  }
-  const std::size_t capacity =
-      reader.capacity == 0 ? first_read_size : 2 * reader.capacity;
-  if (capacity <= reader.capacity) {
-    throw std::bad_alloc();  // the size would wrap around
-  }
-  void* const grown = std::realloc(reader.bytes.get(), capacity);
-  if (grown == nullptr) {
+  if (reader.filled == reader.capacity && !grow(reader)) {
     throw std::bad_alloc();
   }
-  static_cast<void>(reader.bytes.release());
-  reader.bytes.reset(static_cast<char*>(grown));
-  reader.capacity = capacity;
 }
 
 // Reads what the input has, after the bytes read so far; at the end of the
@@ -122,8 +117,9 @@ void make_room(line_reader& reader) {
 void read_more(line_reader& reader) {
   make_room(reader);
   for (;;) {
-    const ssize_t got = ::read(reader.fd, reader.bytes.get() + reader.filled,
-                               reader.capacity - reader.filled);
+    const ssize_t got =
+        ::read(reader.fd, reader.bytes.get() + reader.filled,
+               std::min(reader.capacity - reader.filled, reader.most_per_read));
     if (got > 0) {
       reader.filled += static_cast<std::size_t>(got);
       return;
@@ -152,6 +148,10 @@ std::string_view take_line(line_reader& reader, std::size_t end) {
 }
 
 }  // namespace
+
+bool reserve_first_read(line_reader& reader) {
+  return reader.capacity > 0 || grow(reader);
+}
 
 std::optional<std::string_view> read_line(line_reader& reader) {
   // Bytes from the start up to `searched` hold no line feed.

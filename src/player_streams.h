@@ -12,9 +12,13 @@
 #include <cstddef>
 #include <cstdlib>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
+
+// How much the reader asks for at a time at first; it grows from there.
+inline constexpr std::size_t first_read_size = std::size_t{64} << 10U;
 
 // The player's input, read a line at a time into one buffer that serves the
 // whole game. The buffer grows with the longest line; `realloc` moves a
@@ -25,15 +29,17 @@ struct line_reader {
     void operator()(char* bytes) const { std::free(bytes); }
   };
   int fd = -1;
+  // The buffer's first size, and the most one read asks for. The game keeps
+  // the defaults; the tests and the fuzzer make them small, so that lines
+  // arrive in many reads and the buffer grows.
+  std::size_t first_size = first_read_size;
+  std::size_t most_per_read = std::numeric_limits<std::size_t>::max();
   std::unique_ptr<char, release> bytes{};
   std::size_t capacity = 0;
   std::size_t start = 0;   // the first byte not yet handed out as a line
   std::size_t filled = 0;  // the bytes read so far
   bool ended = false;      // a read found the end of the input
 };
-
-// How much the reader asks for at a time at first; it grows from there.
-inline constexpr std::size_t first_read_size = std::size_t{64} << 10U;
 
 struct player_streams {
   line_reader in;
@@ -48,6 +54,12 @@ struct player_streams {
 // stays valid until the next call with the same reader. Throws when reading
 // fails, and std::bad_alloc when memory runs out.
 std::optional<std::string_view> read_line(line_reader& reader);
+
+// Takes the memory for the first read now, if the reader has none yet.
+// Returns false when there is no memory for it: then the C++ runtime may
+// have found none for its exceptions either, so the caller reports it
+// without throwing.
+bool reserve_first_read(line_reader& reader);
 
 // Writes `parts` (four at the most), one after the other, to `out` as one
 // message: in one write whenever the stream takes it whole. Throws when the

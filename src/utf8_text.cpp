@@ -160,20 +160,29 @@ bool is_valid_utf8(std::string_view bytes) {
   }
 }
 
-std::string repair_utf8(std::string_view bytes) {
+std::size_t repair_utf8(std::string_view& bytes, std::span<char> out) {
   static constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
-  std::string repaired;
-  repaired.reserve(bytes.size());
+  std::size_t written = 0;
   while (!bytes.empty()) {
-    const utf8_unit unit = first_unit(bytes);
-    if (unit.well_formed) {
-      repaired.append(bytes.substr(0, unit.length));
-    } else {
-      repaired.append(replacement_character);
+    // Most of a line is ASCII, which is copied a run at a time.
+    const std::size_t ascii = ascii_run(bytes.substr(0, out.size() - written));
+    if (ascii > 0) {
+      bytes.copy(out.subspan(written).data(), ascii);
+      written += ascii;
+      bytes.remove_prefix(ascii);
+      continue;
     }
+    const utf8_unit unit = first_unit(bytes);
+    const std::string_view shown =
+        unit.well_formed ? bytes.substr(0, unit.length) : replacement_character;
+    if (shown.size() > out.size() - written) {
+      break;
+    }
+    shown.copy(out.subspan(written).data(), shown.size());
+    written += shown.size();
     bytes.remove_prefix(unit.length);
   }
-  return repaired;
+  return written;
 }
 
 std::string_view trim_white_space(std::string_view text) {

@@ -4,16 +4,27 @@
 // bytes; none reads outside the view it is given.
 #pragma once
 
-#include <string>
+#include <cstddef>
+#include <span>
 #include <string_view>
 
 // True when `bytes` is well-formed UTF-8 (RFC 3629): no overlong forms, no
 // surrogates, nothing above U+10FFFF, no stray or missing continuation bytes.
 bool is_valid_utf8(std::string_view bytes);
 
-// Returns `bytes` with each maximal ill-formed subpart replaced by U+FFFD, so
-// that the result is always valid UTF-8. Valid UTF-8 comes back unchanged.
-std::string repair_utf8(std::string_view bytes);
+// The longest a character is in UTF-8, and so the least room that
+// repair_utf8 needs to make progress.
+inline constexpr std::size_t longest_utf8_character = 4;
+
+// Repairs `bytes` a piece at a time into `out`: each well-formed character
+// as it is, and U+FFFD for each maximal ill-formed subpart, so that what is
+// written is always valid UTF-8 and valid UTF-8 is copied unchanged. Takes
+// as many whole characters and subparts from the front of `bytes` as their
+// repair fits in `out`, removes them from `bytes`, and returns how many
+// bytes it wrote. Called until `bytes` is empty, it writes the repair of the
+// whole, in pieces as large as `out`.
+// REQUIRES: out.size() >= longest_utf8_character.
+std::size_t repair_utf8(std::string_view& bytes, std::span<char> out);
 
 // Returns `text` without the characters with the Unicode White_Space property
 // at its start and at its end (U+0009 to U+000D, U+0020, U+0085, U+00A0,

@@ -183,7 +183,15 @@ TEST(JudgeLine, ReturnsTheDigitsAsAViewIntoTheLine) {
   EXPECT_EQ(20U, contents.digits.size());
 }
 
-TEST(ComplaintFor, QuotesTheRawLineAndRepairsOnlyBrokenUtf8) {
+TEST(Complain, QuotesTheRawLineAndRepairsOnlyBrokenUtf8) {
+  // Longer than a pipe takes in one write, so that the repair leaves in
+  // several pieces.
+  const std::string long_invalid = "a" + std::string(3000, '\xFF') + "\n";
+  std::string long_repaired = "a";
+  for (int i = 0; i < 3000; ++i) {
+    long_repaired += "\xEF\xBF\xBD";
+  }
+  long_repaired += "\n is not a number!\n";
   const struct {
     std::string_view raw_line;
     std::string_view complaint;
@@ -196,10 +204,14 @@ TEST(ComplaintFor, QuotesTheRawLineAndRepairsOnlyBrokenUtf8) {
       {"\xE2\x82\xAC\n", "\xE2\x82\xAC\n is not a number!\n"},
       {"5\xFF\n", "5\xEF\xBF\xBD\n is not a number!\n"},
       {"\xE2\x82\n", "\xEF\xBF\xBD\n is not a number!\n"},
+      {long_invalid, long_repaired},
   };
   for (const auto& sample : cases) {
-    SCOPED_TRACE(testing::PrintToString(sample.raw_line));
-    EXPECT_EQ(sample.complaint, complaint_for(sample.raw_line));
+    SCOPED_TRACE(testing::PrintToString(sample.raw_line.substr(0, 40)));
+    stream_fixture io("");
+    complain(io.streams().err, sample.raw_line,
+             judge_line(sample.raw_line).valid_utf8);
+    EXPECT_EQ(sample.complaint, io.err());
   }
 }
 

@@ -58,3 +58,9 @@ std::string stream_fixture::contents(int fd) {
     at += got;
   }
 }
+
+void stream_fixture::empty(int fd) {
+  if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+    throw std::runtime_error("cannot empty a temporary file");
+  }
+}

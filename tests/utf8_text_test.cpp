@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "repaired_text.h"
 
 namespace {
 
@@ -124,11 +128,18 @@ std::string with_replacement_characters(std::string_view shown) {
   return text;
 }
 
+// The sizes of repair pieces tried: the least repair_utf8 takes, a few more
+// so that a character or U+FFFD meets the end of a piece at every offset,
+// and one that holds every case whole.
+constexpr std::size_t piece_sizes[] = {longest_utf8_character, 5, 6, 7, 4096};
+
 TEST(Utf8, AcceptsWellFormedSequencesUnchanged) {
   for (const std::string_view bytes : valid_cases) {
     SCOPED_TRACE(testing::PrintToString(bytes));
     EXPECT_TRUE(is_valid_utf8(bytes));
-    EXPECT_EQ(bytes, repair_utf8(bytes));
+    for (const std::size_t piece : piece_sizes) {
+      EXPECT_EQ(bytes, repaired_text(bytes, piece)) << piece;
+    }
   }
 }
 
@@ -136,10 +147,28 @@ TEST(Utf8, ReplacesEachMaximalSubpartOfIllFormedSequences) {
   for (const utf8_case& sample : invalid_cases) {
     SCOPED_TRACE(testing::PrintToString(sample.bytes));
     EXPECT_FALSE(is_valid_utf8(sample.bytes));
-    const std::string repaired = repair_utf8(sample.bytes);
-    EXPECT_EQ(with_replacement_characters(sample.repaired), repaired);
-    EXPECT_TRUE(is_valid_utf8(repaired));
+    for (const std::size_t piece : piece_sizes) {
+      const std::string repaired = repaired_text(sample.bytes, piece);
+      EXPECT_EQ(with_replacement_characters(sample.repaired), repaired)
+          << piece;
+      EXPECT_TRUE(is_valid_utf8(repaired));
+    }
   }
+}
+
+TEST(Utf8, RepairsAPieceAtATimeWithoutSplittingACharacter) {
+  // Each piece ends where the next character would not fit: what is left
+  // starts a character, or an ill-formed subpart, of its own.
+  std::string_view bytes = "ab\xE2\x82\xAC\xFF\xF0\x9F\x98\x80";
+  std::array<char, 4> out{};
+  EXPECT_EQ(2U, repair_utf8(bytes, out));
+  EXPECT_EQ("\xE2\x82\xAC\xFF\xF0\x9F\x98\x80", bytes);
+  EXPECT_EQ(3U, repair_utf8(bytes, out));
+  EXPECT_EQ(3U, repair_utf8(bytes, out));
+  EXPECT_EQ("\xEF\xBF\xBD", std::string_view(out.data(), 3));
+  EXPECT_EQ(4U, repair_utf8(bytes, out));
+  EXPECT_EQ("", bytes);
+  EXPECT_EQ(0U, repair_utf8(bytes, out));
 }
 
 TEST(Utf8, ReadsNoFurtherThanTheViewEnds) {
@@ -147,7 +176,7 @@ TEST(Utf8, ReadsNoFurtherThanTheViewEnds) {
   const std::string_view whole = "\xE2\x82\xAC\xF0\x9F\x98\x80";
   EXPECT_FALSE(is_valid_utf8(whole.substr(0, 2)));
   EXPECT_FALSE(is_valid_utf8(whole.substr(3, 3)));
-  EXPECT_EQ("\xEF\xBF\xBD", repair_utf8(whole.substr(3, 3)));
+  EXPECT_EQ("\xEF\xBF\xBD", repaired_text(whole.substr(3, 3)));
   EXPECT_EQ("\xE2\x82",
             trim_white_space(std::string_view("\xE2\x82\x80").substr(0, 2)));
 }

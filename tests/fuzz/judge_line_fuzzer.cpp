@@ -17,6 +17,8 @@
 
 #include "number_prompt.h"
 #include "promise.h"
+#include "repaired_text.h"
+#include "stream_fixture.h"
 #include "utf8_text.h"
 
 namespace {
@@ -146,7 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::vector<char> bytes(data, data + size);
   const std::string_view raw_line(bytes.data(), bytes.size());
   const line_contents contents = judge_line(raw_line);
-  const std::string complaint = complaint_for(raw_line);
+  // One fixture serves every input: its standard error is emptied each time.
+  static stream_fixture io("");
+  stream_fixture::empty(io.streams().err);
+  complain(io.streams().err, raw_line, contents.valid_utf8);
+  const std::string complaint = io.err();
   const std::string suffix(complaint_suffix);
   using kind = line_contents::kind;
 
@@ -161,8 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
           "UTF-8 checking agrees with a decoder");
   require(contents.valid_utf8 == code_points.has_value(),
           "the judging tells whether the line is valid UTF-8");
-  require(decode(repair_utf8(raw_line)).has_value(),
-          "a repaired text is valid UTF-8");
+  require(decode(repaired_text(raw_line, longest_utf8_character)).has_value(),
+          "a text repaired in the smallest pieces is valid UTF-8");
   if (!code_points) {
     require(contents.what == kind::other,
             "invalid UTF-8 is neither a number nor a stop word");
