@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,10 +25,18 @@ namespace {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
-void make_pipe(std::array<int, 2>& ends) {
+// The read end and the write end of a new pipe.
+struct pipe_ends {
+  unique_fd read;
+  unique_fd write;
+};
+
+pipe_ends make_pipe() {
+  std::array<int, 2> ends{-1, -1};
   if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
     fail("pipe2");
   }
+  return {unique_fd(ends[0]), unique_fd(ends[1])};
 }
 
 // A failed posix_spawn call.
@@ -63,10 +72,7 @@ void place_stream(const stream_plan& plan, int target, int pipe_end,
       break;
   }
   if (plan.nonblocking) {
-    const int flags = ::fcntl(source, F_GETFL);
-    if (flags < 0 || ::fcntl(source, F_SETFL, flags | O_NONBLOCK) < 0) {
-      fail("fcntl");
-    }
+    make_nonblocking(source);
   }
   check(posix_spawn_file_actions_adddup2(&actions, source, target),
         "posix_spawn_file_actions_adddup2");
@@ -101,8 +107,22 @@ std::vector<std::string> velmora_command() {
   return words;
 }
 
+namespace {
+
 bool velmora_is_wrapped() { return std::getenv("VELMORA_WRAPPER") != nullptr; }
 
+bool built_with_address_sanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+// True when `program` is an executable file in a folder of PATH.
 bool on_path(std::string_view program) {
   const char* path = std::getenv("PATH");
   std::istringstream folders(path != nullptr ? path : "");
@@ -115,27 +135,96 @@ bool on_path(std::string_view program) {
   return false;
 }
 
-void close_descriptor(int& fd) {
-  if (fd >= 0) {
-    ::close(fd);
-    fd = -1;
+}  // namespace
+
+std::optional<std::string> cannot_run(test_need need) {
+  const std::string wrapped =
+      velmora_is_wrapped() ? std::string("the game runs behind ") +
+                                 std::getenv("VELMORA_WRAPPER")
+                           : "";
+  switch (need) {
+    case test_need::own_descriptors:
+      if (!wrapped.empty()) {
+        return wrapped + ", whose own files take a closed descriptor";
+      }
+      break;
+    case test_need::own_address_space:
+      if (!wrapped.empty()) {
+        return wrapped + ", which needs more address space than the game";
+      }
+      if (built_with_address_sanitizer()) {
+        return std::string("AddressSanitizer needs more address space than "
+                           "the game");
+      }
+      break;
+    case test_need::strace:
+      if (!wrapped.empty()) {
+        return wrapped + ", which strace would trace instead of the game";
+      }
+      if (!on_path("strace")) {
+        return std::string("strace is not installed");
+      }
+      break;
+    case test_need::pseudo_terminal:
+      if (!open_pseudo_terminal()) {
+        return std::string("this machine has no pseudo-terminals (/dev/ptmx "
+                           "and /dev/pts)");
+      }
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<pseudo_terminal> open_pseudo_terminal() {
+  unique_fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!master || ::grantpt(master.get()) != 0 ||
+      ::unlockpt(master.get()) != 0) {
+    return std::nullopt;
+  }
+  const char* const path = ::ptsname(master.get());
+  if (path == nullptr || ::access(path, R_OK | W_OK) != 0) {
+    return std::nullopt;
+  }
+  return pseudo_terminal{std::move(master), path};
+}
+
+void make_nonblocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
+    fail("fcntl");
   }
 }
 
+child_process::~child_process() {
+  if (pid > 0) {
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }
+}
+
+child_process::child_process(child_process&& other) noexcept
+    : pid(std::exchange(other.pid, -1)),
+      to_stdin(std::move(other.to_stdin)),
+      from_stdout(std::move(other.from_stdout)),
+      from_stderr(std::move(other.from_stderr)) {}
+
 child_process start_velmora(const child_plan& plan) {
   ignore_broken_pipes();
-  std::array<int, 2> in{-1, -1};
-  std::array<int, 2> out{-1, -1};
-  std::array<int, 2> err{-1, -1};
-  if (plan.in.how == stream_plan::kind::pipe) {
-    make_pipe(in);
-  }
-  if (plan.out.how == stream_plan::kind::pipe) {
-    make_pipe(out);
-  }
-  if (plan.err.how == stream_plan::kind::pipe) {
-    make_pipe(err);
-  }
+  const auto pipe_for = [](const stream_plan& stream) {
+    if (stream.how != stream_plan::kind::pipe) {
+      return pipe_ends{};
+    }
+    pipe_ends ends = make_pipe();
+    if (stream.pipe_size != 0 &&
+        ::fcntl(ends.write.get(), F_SETPIPE_SZ, stream.pipe_size) < 0) {
+      fail("fcntl F_SETPIPE_SZ");
+    }
+    return ends;
+  };
+  pipe_ends in = pipe_for(plan.in);
+  pipe_ends out = pipe_for(plan.out);
+  pipe_ends err = pipe_for(plan.err);
   // Limits are set by prlimit(1), which then starts the rest: a process
   // made by posix_spawn has no step of its own between fork and exec.
   std::vector<std::string> words;
@@ -175,9 +264,9 @@ child_process start_velmora(const child_plan& plan) {
   }
   check(posix_spawnattr_setflags(&attributes, flags),
         "posix_spawnattr_setflags");
-  place_stream(plan.in, STDIN_FILENO, in[0], actions);
-  place_stream(plan.out, STDOUT_FILENO, out[1], actions);
-  place_stream(plan.err, STDERR_FILENO, err[1], actions);
+  place_stream(plan.in, STDIN_FILENO, in.read.get(), actions);
+  place_stream(plan.out, STDOUT_FILENO, out.write.get(), actions);
+  place_stream(plan.err, STDERR_FILENO, err.write.get(), actions);
   pid_t pid = -1;
   const int spawned = posix_spawnp(&pid, command[0], &actions, &attributes,
                                    command.data(), environ);
@@ -186,12 +275,9 @@ child_process start_velmora(const child_plan& plan) {
   check(spawned, "posix_spawnp");
   child_process child;
   child.pid = pid;
-  close_descriptor(in[0]);
-  close_descriptor(out[1]);
-  close_descriptor(err[1]);
-  child.to_stdin = in[1];
-  child.from_stdout = out[0];
-  child.from_stderr = err[0];
+  child.to_stdin = std::move(in.write);
+  child.from_stdout = std::move(out.read);
+  child.from_stderr = std::move(err.read);
   return child;
 }
 
@@ -200,19 +286,18 @@ child_outcome finish(child_process& child, std::string_view input,
                      std::chrono::milliseconds read_delay) {
   child_outcome outcome;
   const auto start_reading = std::chrono::steady_clock::now() + read_delay;
-  if (child.to_stdin >= 0) {
-    ::fcntl(child.to_stdin, F_SETFL, O_NONBLOCK);
+  if (child.to_stdin) {
+    make_nonblocking(child.to_stdin.get());
     if (input.empty()) {
-      close_descriptor(child.to_stdin);
+      child.to_stdin.reset();
     }
   }
-  while (child.to_stdin >= 0 || child.from_stdout >= 0 ||
-         child.from_stderr >= 0) {
+  while (child.to_stdin || child.from_stdout || child.from_stderr) {
     const bool reading = std::chrono::steady_clock::now() >= start_reading;
     const short read_events = reading ? POLLIN : 0;
-    std::array<pollfd, 3> watched{{{child.to_stdin, POLLOUT, 0},
-                                   {child.from_stdout, read_events, 0},
-                                   {child.from_stderr, read_events, 0}}};
+    std::array<pollfd, 3> watched{{{child.to_stdin.get(), POLLOUT, 0},
+                                   {child.from_stdout.get(), read_events, 0},
+                                   {child.from_stderr.get(), read_events, 0}}};
     const int ready =
         ::poll(watched.data(), watched.size(),
                milliseconds_until(reading ? deadline : start_reading));
@@ -231,15 +316,15 @@ child_outcome finish(child_process& child, std::string_view input,
     }
     if (watched[0].revents != 0) {
       const ssize_t written =
-          ::write(child.to_stdin, input.data(), input.size());
+          ::write(child.to_stdin.get(), input.data(), input.size());
       if (written > 0) {
         input.remove_prefix(static_cast<std::size_t>(written));
       }
       if (input.empty() || (written < 0 && errno != EAGAIN)) {
-        close_descriptor(child.to_stdin);
+        child.to_stdin.reset();
       }
     }
-    const std::array<std::pair<int*, std::string*>, 2> readers{
+    const std::array<std::pair<unique_fd*, std::string*>, 2> readers{
         {{&child.from_stdout, &outcome.out},
          {&child.from_stderr, &outcome.err}}};
     for (std::size_t i = 0; i < readers.size(); ++i) {
@@ -248,17 +333,17 @@ child_outcome finish(child_process& child, std::string_view input,
       }
       std::array<char, 65536> buffer{};
       const ssize_t got =
-          ::read(*readers[i].first, buffer.data(), buffer.size());
+          ::read(readers[i].first->get(), buffer.data(), buffer.size());
       if (got > 0) {
         readers[i].second->append(buffer.data(), static_cast<std::size_t>(got));
       } else if (got == 0 || errno != EINTR) {
-        close_descriptor(*readers[i].first);
+        readers[i].first->reset();
       }
     }
   }
-  close_descriptor(child.to_stdin);
-  close_descriptor(child.from_stdout);
-  close_descriptor(child.from_stderr);
+  child.to_stdin.reset();
+  child.from_stdout.reset();
+  child.from_stderr.reset();
 
   int status = 0;
   for (;;) {

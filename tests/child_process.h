@@ -7,10 +7,13 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "unique_fd.h"
 
 // How one of the child's standard streams is set up.
 struct stream_plan {
@@ -22,17 +25,19 @@ struct stream_plan {
   // Set O_NONBLOCK on the stream, as a parent process may leave it. The
   // flag belongs to the open file, so every descriptor of it shares it.
   bool nonblocking = false;
+  // kind::pipe, when not 0: the pipe's size in bytes (F_SETPIPE_SZ).
+  int pipe_size = 0;
 
   static stream_plan piped() { return {}; }
   static stream_plan file(std::string path, int flags) {
-    return {kind::path, std::move(path), flags, -1, false};
+    return {kind::path, std::move(path), flags, -1, false, 0};
   }
-  static stream_plan none() { return {kind::closed, {}, 0, -1, false}; }
+  static stream_plan none() { return {kind::closed, {}, 0, -1, false, 0}; }
   static stream_plan given(int descriptor) {
-    return {kind::descriptor, {}, 0, descriptor, false};
+    return {kind::descriptor, {}, 0, descriptor, false, 0};
   }
   static stream_plan piped_nonblocking() {
-    return {kind::pipe, {}, 0, -1, true};
+    return {kind::pipe, {}, 0, -1, true, 0};
   }
 };
 
@@ -50,12 +55,21 @@ struct child_plan {
   std::vector<std::string> prefix{};
 };
 
-// A running child; the pipe ends are -1 where the stream is not a pipe.
+// A running child and the test's ends of its pipes (empty where a stream is
+// not a pipe). A child that is still running when its owner goes is killed
+// and waited for.
 struct child_process {
+  child_process() = default;
+  ~child_process();
+  child_process(child_process&& other) noexcept;
+  child_process& operator=(child_process&&) = delete;
+  child_process(const child_process&) = delete;
+  child_process& operator=(const child_process&) = delete;
+
   pid_t pid = -1;
-  int to_stdin = -1;
-  int from_stdout = -1;
-  int from_stderr = -1;
+  unique_fd to_stdin;
+  unique_fd from_stdout;
+  unique_fd from_stderr;
 };
 
 // What a finished child left behind.
@@ -72,10 +86,23 @@ struct child_outcome {
 // (such as "valgrind --error-exitcode=99").
 std::vector<std::string> velmora_command();
 
-// True when the game runs behind a wrapper. A wrapper may open files of its
-// own (valgrind's log), which would take the place of a standard stream the
-// test closed, so such tests cannot run behind one.
-bool velmora_is_wrapped();
+// What a test may need that a machine or a build may lack.
+enum class test_need {
+  // Descriptors of the game's own: a wrapper (valgrind, qemu-user) opens
+  // files that take the place of a standard stream the test closed.
+  own_descriptors,
+  // The game's own address space: a wrapper and AddressSanitizer need far
+  // more than the game.
+  own_address_space,
+  // strace, tracing the game itself rather than a wrapper.
+  strace,
+  // A pseudo-terminal (/dev/ptmx and /dev/pts), which a chroot may lack.
+  pseudo_terminal,
+};
+
+// Why a test that needs `need` cannot run here, or nullopt when it can. A
+// test skips with this reason, so that ctest shows it.
+std::optional<std::string> cannot_run(test_need need);
 
 child_process start_velmora(const child_plan& plan);
 
@@ -87,13 +114,10 @@ child_outcome finish(child_process& child, std::string_view input,
                      std::chrono::steady_clock::time_point deadline,
                      std::chrono::milliseconds read_delay = {});
 
-// True when `program` is an executable file in a folder of PATH.
-bool on_path(std::string_view program);
-
 // Runs the game to its end with `input` on a pipe.
 child_outcome run_velmora(
     std::string_view input, const child_plan& plan = {},
-    std::chrono::seconds limit = std::chrono::seconds(30));
+    std::chrono::seconds limit = std::chrono::seconds(240));
 
 // Reads from `fd` until `text` holds `wanted`, or until the deadline or the
 // end of the stream. Returns whether it was found; what was read is appended
@@ -101,4 +125,15 @@ child_outcome run_velmora(
 bool read_until(int fd, std::string& text, std::string_view wanted,
                 std::chrono::steady_clock::time_point deadline);
 
-void close_descriptor(int& fd);
+// A pseudo-terminal: the master the test talks through, and the path of the
+// terminal the game gets.
+struct pseudo_terminal {
+  unique_fd master;
+  std::string path;
+};
+
+// Opens a pseudo-terminal; nullopt when the machine has none.
+std::optional<pseudo_terminal> open_pseudo_terminal();
+
+// Adds O_NONBLOCK to the flags of `fd`'s open file.
+void make_nonblocking(int fd);

@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: MIT
+// Faults of the standard streams and of the system: each ends the game by
+// itself with status 1 and the right words on standard error, or, where the
+// game can go on, is retried or ignored without a trace.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace {
+
+TEST(Faults, FailsWhenAStandardStreamCannotBeUsed) {
+  const struct {
+    std::string_view name;
+    child_plan plan;
+    std::string out;  // only a pipe is read
+    std::string err;
+  } cases[] = {
+      {"standard output full",
+       child_plan{.out = stream_plan::file("/dev/full", O_WRONLY)}, "",
+       "velmora: cannot write standard output: No space left on device\n"},
+      {"standard input a directory",
+       child_plan{.in = stream_plan::file(".", O_RDONLY | O_DIRECTORY)},
+       welcome, "velmora: cannot read standard input: Is a directory\n"},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(std::string(sample.name));
+    const child_outcome outcome =
+        run_velmora("1\n0\nq\n", sample.plan, fault_deadline);
+    EXPECT_EQ(sample.out, outcome.out);
+    expect_failure(outcome, sample.err);
+  }
+}
+
+TEST(Faults, FailsWhenAStandardStreamIsClosed) {
+  if (const auto why = cannot_run(test_need::own_descriptors)) {
+    GTEST_SKIP() << *why;
+  }
+  const struct {
+    std::string_view name;
+    child_plan plan;
+    std::string out;  // only a pipe is read
+    std::string err;
+  } cases[] = {
+      {"standard output closed", child_plan{.out = stream_plan::none()}, "",
+       "velmora: cannot write standard output: Bad file descriptor\n"},
+      {"standard input closed", child_plan{.in = stream_plan::none()}, welcome,
+       "velmora: cannot read standard input: Bad file descriptor\n"},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(std::string(sample.name));
+    const child_outcome outcome =
+        run_velmora("1\n0\nq\n", sample.plan, fault_deadline);
+    EXPECT_EQ(sample.out, outcome.out);
+    expect_failure(outcome, sample.err);
+  }
+}
+
+TEST(Faults, FailsWhenTheReaderOfStandardOutputGoesAway) {
+  // The reader goes away in the middle of a game, and answers keep coming.
+  interactive_game game;
+  game.next_line();
+  game.next_line();
+  game.send("1\n");
+  EXPECT_EQ(zero_question, game.next_line());
+  game.send("0\n");
+  EXPECT_EQ(zero_right, game.next_line());
+  EXPECT_EQ(zero_question, game.next_line());
+  game.child().from_stdout.reset();
+  std::string answers;
+  for (int turn = 0; turn < 100'000; ++turn) {
+    answers += "0\n";
+  }
+  const child_outcome outcome =
+      finish(game.child(), answers, clock_type::now() + fault_deadline);
+  expect_failure(outcome,
+                 "velmora: cannot write standard output: Broken pipe\n");
+}
+
+TEST(Faults, PlaysOnWhenStandardErrorIsClosed) {
+  child_plan plan;
+  plan.err = stream_plan::none();
+  if (const auto why = cannot_run(test_need::own_descriptors)) {
+    GTEST_SKIP() << *why;
+  }
+  const child_outcome outcome =
+      run_velmora("0\n1\nabc\n0\nq\n", plan, fault_deadline);
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ(welcome + zero_question + zero_right + zero_question + stopping,
+            outcome.out);
+}
+
+TEST(Faults, FailsWhenStandardOutputReachesTheFileSizeLimit) {
+  const temporary_file output;
+  const std::string& path = output.path();
+  child_plan plan;
+  plan.out = stream_plan::file(path, O_WRONLY | O_TRUNC);
+  plan.file_size_limit = 200;
+  std::string input = "1\n";
+  for (int turn = 0; turn < 10; ++turn) {
+    input += "0\n";
+  }
+  const child_outcome outcome =
+      run_velmora(input + "q\n", plan, fault_deadline);
+  expect_failure(outcome,
+                 "velmora: cannot write standard output: File too large\n");
+}
+
+// The words that run the game under strace with `options`, strace's own
+// output going nowhere.
+std::vector<std::string> under_strace(std::initializer_list<std::string> options) {
+  // LeakSanitizer cannot work under ptrace; a sanitizer build of the game
+  // is checked for leaks everywhere else.
+  std::vector<std::string> words{"env",    "ASAN_OPTIONS=detect_leaks=0",
+                                 "strace", "-f",
+                                 "-qq",    "-o",
+                                 "/dev/null"};
+  words.insert(words.end(), options);
+  return words;
+}
+
+TEST(Faults, FailsWhenTheLastCloseOfStandardOutputFails) {
+  // Some file systems (NFS among them) report a failed write only when the
+  // file is closed. strace makes the closes of standard output, a file,
+  // fail as such a one would: -P picks the calls on that file alone.
+  if (const auto why = cannot_run(test_need::strace)) {
+    GTEST_SKIP() << *why;
+  }
+  const temporary_file output;
+  child_plan plan;
+  plan.out = stream_plan::file(output.path(), O_WRONLY | O_TRUNC);
+  plan.prefix = under_strace({"-P", output.path(), "-e", "trace=close", "-e",
+                              "inject=close:error=EIO"});
+  const child_outcome outcome = run_velmora("1\n0\nq\n", plan, fault_deadline);
+  EXPECT_EQ(welcome + zero_question + zero_right + zero_question + stopping,
+            output.contents());
+  expect_failure(outcome,
+                 "velmora: cannot write standard output: Input/output error\n");
+}
+
+TEST(Faults, RetriesEveryInterruptedCall) {
+  // No signal handler is installed, so a call is seldom interrupted; strace
+  // interrupts each kind three times in a row. Standard input, output and
+  // error are files, so that -P picks the calls on one of them alone.
+  if (const auto why = cannot_run(test_need::strace)) {
+    GTEST_SKIP() << *why;
+  }
+  const temporary_file input;
+  const temporary_file output;
+  const temporary_file errors;
+  const std::string game = "0\n1\nx\n\xFF\n0\nq\n";
+  const std::string out =
+      welcome + zero_question + zero_right + zero_question + stopping;
+  // A one-piece message leaves by write, a complaint by writev.
+  const std::string err = limit_too_low + "x\n" + not_a_number +
+                          "\xEF\xBF\xBD\n" + not_a_number;
+  const struct {
+    std::string_view call;
+    const std::string& path;  // the file whose calls are interrupted
+  } cases[] = {
+      {"read", input.path()},      {"write", output.path()},
+      {"write", errors.path()},    {"writev", errors.path()},
+      {"close", output.path()},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(std::string(sample.call) + " on " + sample.path);
+    {
+      std::ofstream fill(input.path(), std::ios::binary | std::ios::trunc);
+      fill << game;
+    }
+    child_plan plan;
+    plan.in = stream_plan::file(input.path(), O_RDONLY);
+    plan.out = stream_plan::file(output.path(), O_WRONLY | O_TRUNC);
+    plan.err = stream_plan::file(errors.path(), O_WRONLY | O_TRUNC);
+    const std::string call(sample.call);
+    plan.prefix = under_strace({"-P", sample.path, "-e", "trace=" + call, "-e",
+                                "inject=" + call + ":error=EINTR:when=1..3"});
+    const child_outcome outcome = run_velmora("", plan, fault_deadline);
+    EXPECT_FALSE(outcome.timed_out);
+    EXPECT_EQ(0, outcome.exit_status);
+    EXPECT_EQ(out, output.contents());
+    EXPECT_EQ(err, errors.contents());
+  }
+}
+
+TEST(Faults, RetriesAnInterruptedWaitForInput) {
+  // The game waits with poll for an input that is not ready; strace
+  // interrupts the wait.
+  if (const auto why = cannot_run(test_need::strace)) {
+    GTEST_SKIP() << *why;
+  }
+  child_plan plan;
+  plan.in = stream_plan::piped_nonblocking();
+  plan.prefix =
+      under_strace({"-e", "trace=poll", "-e", "inject=poll:error=EINTR:when=1..3"});
+  child_process child = start_velmora(plan);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const child_outcome outcome =
+      finish(child, "1\n0\nq\n", clock_type::now() + fault_deadline);
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ(welcome + zero_question + zero_right + zero_question + stopping,
+            outcome.out);
+}
+
+TEST(Faults, NeedsTheSystemsEntropy) {
+  // The engine is seeded from getrandom(2): an interrupted call is made
+  // again, and a failed one ends the game before its welcome.
+  if (const auto why = cannot_run(test_need::strace)) {
+    GTEST_SKIP() << *why;
+  }
+  child_plan plan;
+  plan.prefix = under_strace(
+      {"-e", "trace=getrandom", "-e", "inject=getrandom:error=EINTR:when=1..3"});
+  const child_outcome interrupted = run_velmora("1\nq\n", plan, fault_deadline);
+  EXPECT_EQ(0, interrupted.exit_status);
+  EXPECT_EQ(welcome + zero_question + stopping, interrupted.out);
+
+  plan.prefix = under_strace(
+      {"-e", "trace=getrandom", "-e", "inject=getrandom:error=EIO"});
+  const child_outcome failed = run_velmora("1\nq\n", plan, fault_deadline);
+  EXPECT_EQ("", failed.out);
+  expect_failure(failed,
+                 "velmora: cannot read the system's entropy: Input/output "
+                 "error\n");
+}
+
+}  // namespace

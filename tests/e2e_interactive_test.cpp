@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+// Interactive play over pipes, reading each message before answering, and
+// the writes each message takes.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace {
+
+TEST(Interactive, PlaysTheSampleGame) {
+  interactive_game game;
+  EXPECT_EQ("Welcome to velmora! Type \"quit\" anytime to stop playing.\n",
+            game.next_line());
+  EXPECT_EQ("Provide an upward limit for generated numbers:\n",
+            game.next_line());
+  game.send("16\n");
+  for (int turn = 0; turn < 20; ++turn) {
+    const std::uint32_t n = game.question();
+    ASSERT_LT(n, 16U);
+    const std::string right = binary_of(n);
+    if (turn % 2 == 0) {
+      game.send(turn % 4 == 0 ? right + "\n" : " 0" + right + " \n");
+      EXPECT_EQ("That's correct! " + std::to_string(n) + " in binary is " +
+                    right + "!\n",
+                game.next_line());
+    } else {
+      game.send(right + "1\n");
+      EXPECT_EQ("Nope! " + std::to_string(n) + " in binary is " + right + "!\n",
+                game.next_line());
+    }
+  }
+  game.stop_at_next_question("quit\n", "");
+}
+
+TEST(Interactive, PlaysNumbersFrom1024OnByTheirDigits) {
+  interactive_game game;
+  game.next_line();
+  game.next_line();
+  game.send("4294967295\n");
+  for (int turn = 0; turn < 20; ++turn) {
+    const std::uint32_t n = game.question();
+    const std::string right = binary_of(n);
+    const std::string shown =
+        std::to_string(n) + " in binary is " + right + "!\n";
+    switch (turn % 4) {
+      case 0:
+        game.send(right + "\n");
+        EXPECT_EQ("That's correct! " + shown, game.next_line());
+        break;
+      case 1:
+        game.send("\t+0000" + right + "\r\n");
+        EXPECT_EQ("That's correct! " + shown, game.next_line());
+        break;
+      case 2:
+        game.send(std::to_string(n) + "\n");
+        EXPECT_EQ("Nope! " + shown, game.next_line());
+        break;
+      default:
+        // Longer than 32 bits and still a number, only a wrong one.
+        game.send("1" + right + "\n");
+        EXPECT_EQ("Nope! " + shown, game.next_line());
+        break;
+    }
+  }
+  game.stop_at_next_question("-1\n:q\n", "-1\n is not a number!\n");
+}
+
+// The packets that arrived at `socket` so far.
+std::vector<std::string> packets_at(int socket) {
+  std::vector<std::string> packets;
+  std::array<char, 8192> buffer{};
+  for (ssize_t got = 0; (got = ::recv(socket, buffer.data(), buffer.size(),
+                                      MSG_DONTWAIT)) > 0;) {
+    packets.emplace_back(buffer.data(), static_cast<std::size_t>(got));
+  }
+  return packets;
+}
+
+TEST(Interactive, SendsEachMessageInOneWrite) {
+  // On a packet socket every write arrives as one packet of its own.
+  std::array<int, 2> out_ends{-1, -1};
+  std::array<int, 2> err_ends{-1, -1};
+  ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0,
+                            out_ends.data()));
+  const unique_fd out_read(out_ends[0]);
+  unique_fd out_write(out_ends[1]);
+  ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0,
+                            err_ends.data()));
+  const unique_fd err_read(err_ends[0]);
+  unique_fd err_write(err_ends[1]);
+  child_plan plan;
+  plan.out = stream_plan::given(out_write.get());
+  plan.err = stream_plan::given(err_write.get());
+  child_process child = start_velmora(plan);
+  out_write.reset();
+  err_write.reset();
+  // Up to PIPE_BUF bytes a complaint leaves in one write, repaired or not.
+  const std::string long_junk(3000, 'x');
+  const std::string long_invalid(1300, '\xFF');
+  std::string long_repaired;
+  for (std::size_t i = 0; i < long_invalid.size(); ++i) {
+    long_repaired += "\xEF\xBF\xBD";
+  }
+  const child_outcome outcome = finish(
+      child, "0\n1\nx\n\xFFy\n" + long_junk + "\n" + long_invalid + "\n0\n5\nq\n",
+      clock_type::now() + std::chrono::seconds(60));
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ((std::vector<std::string>{welcome, zero_question, zero_right,
+                                      zero_question, zero_wrong, zero_question,
+                                      stopping}),
+            packets_at(out_read.get()));
+  EXPECT_EQ((std::vector<std::string>{limit_too_low, "x\n" + not_a_number,
+                                      "\xEF\xBF\xBDy\n" + not_a_number,
+                                      long_junk + "\n" + not_a_number,
+                                      long_repaired + "\n" + not_a_number}),
+            packets_at(err_read.get()));
+}
+
+TEST(Interactive, AnswersALineThatArrivesInPieces) {
+  // A player who types slowly: each line reaches the game in two reads.
+  interactive_game game;
+  game.next_line();
+  game.next_line();
+  game.send("1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  game.send("\n");
+  EXPECT_EQ(zero_question, game.next_line());
+  game.send(" 0");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  game.send("0\r\n");
+  EXPECT_EQ(zero_right, game.next_line());
+  game.stop_at_next_question("q\n", "");
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+// Long lines and little memory: a line of any length is judged at about its
+// own cost, memory follows the longest line rather than the sum of them, and
+// under any address-space limit the game plays or says that memory ran out.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace {
+
+TEST(Memory, JudgesLinesOfAnyLength) {
+  // NOLINTNEXTLINE(bugprone-string-constructor): 64 MiB on purpose
+  const std::string long_line(64U << 20U, 'x');
+  const child_outcome junk = run_velmora("1\n" + long_line + "\nq\n");
+  EXPECT_EQ(0, junk.exit_status);
+  EXPECT_EQ(welcome + zero_question + stopping, junk.out);
+  EXPECT_TRUE(junk.err == long_line + "\n is not a number!\n")
+      << "standard error holds " << junk.err.size() << " bytes";
+
+  // Ten million zeros and a 5: the limit is 5.
+  // NOLINTNEXTLINE(bugprone-string-constructor): long on purpose
+  const std::string zeros(10'000'000, '0');
+  const child_outcome limit = run_velmora(zeros + "5\nq\n");
+  EXPECT_EQ(0, limit.exit_status);
+  const std::vector<std::uint32_t> numbers = asked_numbers(limit.out);
+  ASSERT_EQ(1U, numbers.size());
+  EXPECT_LT(numbers[0], 5U);
+  EXPECT_EQ("", limit.err);
+}
+
+TEST(Memory, FailsWhenALineDoesNotFitInMemory) {
+  if (const auto why = cannot_run(test_need::own_address_space)) {
+    GTEST_SKIP() << *why;
+  }
+  child_plan plan;
+  plan.address_space_limit = std::size_t{64} << 20U;
+  // NOLINTNEXTLINE(bugprone-string-constructor): larger than the limit
+  const std::string line(std::size_t{128} << 20U, 'x');
+  const child_outcome outcome =
+      run_velmora("1\n" + line + "\nq\n", plan, fault_deadline);
+  EXPECT_EQ(welcome + zero_question, outcome.out);
+  expect_failure(outcome, "velmora: out of memory\n");
+}
+
+TEST(Memory, KeepsOnlyTheLongestLineInMemory) {
+  // A hundred lines of 1 MiB under a 64 MiB limit: a reader that kept every
+  // line it read would run out after a third of them.
+  if (const auto why = cannot_run(test_need::own_address_space)) {
+    GTEST_SKIP() << *why;
+  }
+  child_plan plan;
+  plan.address_space_limit = std::size_t{64} << 20U;
+  // NOLINTNEXTLINE(bugprone-string-constructor): 1 MiB on purpose
+  const std::string line(std::size_t{1} << 20U, 'x');
+  std::string input = "1\n";
+  std::string err;
+  for (int i = 0; i < 100; ++i) {
+    input += line + "\n";
+    err += line + "\n" + not_a_number;
+  }
+  const child_outcome outcome = run_velmora(input + "q\n", plan, fault_deadline);
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ(welcome + zero_question + stopping, outcome.out);
+  EXPECT_TRUE(outcome.err == err)
+      << "standard error holds " << outcome.err.size() << " bytes, not "
+      << err.size() << ": " << outcome.err.substr(outcome.err.size() - 40);
+}
+
+TEST(Memory, PlaysOrSaysSoUnderEveryAddressSpaceLimit) {
+  // Below some limit the dynamic loader cannot even start the game, which
+  // is not the game's business. From there up, in steps of a page, the game
+  // either plays or says that memory ran out, and always ends by itself.
+  if (const auto why = cannot_run(test_need::own_address_space)) {
+    GTEST_SKIP() << *why;
+  }
+  const std::string played =
+      welcome + zero_question + zero_right + zero_question + stopping;
+  const auto play_within = [](std::size_t limit) {
+    child_plan plan;
+    plan.address_space_limit = limit;
+    return run_velmora("1\n0\nq\n", plan, fault_deadline);
+  };
+  // The dynamic loader ends with status 127 when it cannot start the game;
+  // with less still, the kernel ends the new process with SIGSEGV before it
+  // runs at all.
+  const auto started = [](const child_outcome& outcome) {
+    const bool killed_at_exec = outcome.signal == SIGSEGV &&
+                                outcome.out.empty() && outcome.err.empty();
+    return outcome.exit_status != 127 && !killed_at_exec;
+  };
+  constexpr std::size_t page = 4096;
+  std::size_t too_small = 64 * page;
+  std::size_t enough = std::size_t{256} << 20U;
+  ASSERT_FALSE(started(play_within(too_small)));
+  ASSERT_EQ(played, play_within(enough).out);
+  while (enough - too_small > page) {
+    const std::size_t middle = (too_small + enough) / 2 / page * page;
+    (started(play_within(middle)) ? enough : too_small) = middle;
+  }
+  int plays_in_a_row = 0;
+  int out_of_memory = 0;
+  for (std::size_t limit = enough; plays_in_a_row < 32; limit += page) {
+    SCOPED_TRACE(testing::Message() << limit / 1024 << " KiB");
+    const child_outcome outcome = play_within(limit);
+    ASSERT_FALSE(outcome.timed_out);
+    ASSERT_EQ(0, outcome.signal);
+    if (outcome.exit_status == 0) {
+      ASSERT_EQ(played, outcome.out);
+      ASSERT_EQ("", outcome.err);
+      ++plays_in_a_row;
+      continue;
+    }
+    ASSERT_EQ(1, outcome.exit_status);
+    ASSERT_EQ("velmora: out of memory\n", outcome.err);
+    ASSERT_TRUE(played.starts_with(outcome.out));
+    ASSERT_EQ(0, plays_in_a_row) << "plays, then runs out with more memory";
+    ++out_of_memory;
+  }
+  std::printf("the game starts from %zu KiB, says it is out of memory %d "
+              "times, then plays\n",
+              enough / 1024, out_of_memory);
+}
+
+TEST(Memory, ComplainsOnceAboutEachOfManyJunkLines) {
+  constexpr int junk_lines = 100'000;
+  std::string input = "1\n";
+  std::string err;
+  for (int i = 0; i < junk_lines; ++i) {
+    const std::string line = "junk " + std::to_string(i) + "\n";
+    input += line;
+    err += line + " is not a number!\n";
+  }
+  const child_outcome outcome = run_velmora(input + "0\nq\n");
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ(welcome + zero_question + zero_right + zero_question + stopping,
+            outcome.out);
+  EXPECT_TRUE(outcome.err == err)
+      << "standard error holds " << outcome.err.size() << " bytes, not "
+      << err.size();
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+// Standard streams that a parent process left non-blocking, and readers that
+// take the game's output late or a little at a time: the game waits for each
+// stream, goes on after every short write, and loses nothing.
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "e2e_support.h"
+
+namespace {
+
+// Lines whose complaints are far longer than a pipe holds: valid ones, which
+// leave from where they lie, and invalid ones, repaired a piece at a time.
+// One complaint is 65,535 bytes, one byte short of a whole pipe.
+session_case long_complaints() {
+  session_case game{"", "1\n", welcome + zero_question, ""};
+  const std::string valid(200'000, 'v');
+  const std::string invalid = "i" + std::string(50'000, '\xFF') + "i";
+  std::string repaired = "i";
+  for (int i = 0; i < 50'000; ++i) {
+    repaired += "\xEF\xBF\xBD";
+  }
+  repaired += "i";
+  const std::string almost_a_pipe(65'535 - 1 - not_a_number.size(), 'p');
+  for (int round = 0; round < 4; ++round) {
+    game.input += valid + "\n" + invalid + "\n" + almost_a_pipe + "\n" +
+                  invalid + "\n0\n";
+    game.err += valid + "\n" + not_a_number + repaired + "\n" + not_a_number +
+                almost_a_pipe + "\n" + not_a_number + repaired + "\n" +
+                not_a_number;
+    game.out += zero_right + zero_question;
+  }
+  game.input += "q\n";
+  game.out += stopping;
+  return game;
+}
+
+TEST(NonBlocking, LosesNothingOnPipesThatAreNotReady) {
+  const session_case answers = many_lines(10, 20'000);
+  const session_case complaints = many_lines(20'000, 10);
+  const session_case both = many_lines(20'000, 20'000);
+  const session_case long_lines = long_complaints();
+  const stream_plan late = stream_plan::piped_nonblocking();
+  // A pipe of one page: each long complaint leaves in many short writes.
+  stream_plan small = late;
+  small.pipe_size = 4096;
+  const struct {
+    std::string_view name;
+    child_plan plan;
+    const session_case& game;
+  } cases[] = {
+      {"standard input", child_plan{.in = late}, answers},
+      {"standard output", child_plan{.out = late}, answers},
+      {"standard error", child_plan{.err = late}, complaints},
+      {"all three", child_plan{.in = late, .out = late, .err = late}, both},
+      {"standard error, long complaints", child_plan{.err = late}, long_lines},
+      {"standard error, long complaints, a small pipe",
+       child_plan{.err = small}, long_lines},
+      {"all three, long complaints, small pipes",
+       child_plan{.in = small, .out = small, .err = small}, long_lines},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(std::string(sample.name));
+    child_process child = start_velmora(sample.plan);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const child_outcome outcome = finish(
+        child, sample.game.input, clock_type::now() + std::chrono::seconds(120),
+        std::chrono::milliseconds(300));
+    EXPECT_FALSE(outcome.timed_out);
+    EXPECT_EQ(0, outcome.exit_status);
+    EXPECT_TRUE(outcome.out == sample.game.out)
+        << "standard output holds " << outcome.out.size() << " bytes, not "
+        << sample.game.out.size()
+        << "; standard error: " << outcome.err.substr(0, 200);
+    EXPECT_TRUE(outcome.err == sample.game.err)
+        << "standard error holds " << outcome.err.size() << " bytes, not "
+        << sample.game.err.size();
+  }
+}
+
+TEST(NonBlocking, WaitsForATerminalThatIsNotReady) {
+  if (const auto why = cannot_run(test_need::pseudo_terminal)) {
+    GTEST_SKIP() << *why;
+  }
+  std::optional<pseudo_terminal> opened = open_pseudo_terminal();
+  ASSERT_TRUE(opened);
+  const int master = opened->master.get();
+  // One open file for all three streams, as a shell passes its terminal on.
+  unique_fd terminal(::open(opened->path.c_str(),
+                            O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  ASSERT_TRUE(terminal);
+  // Without echo the screen holds only what the game writes, in the order
+  // it writes it, so it can be checked byte for byte.
+  termios settings{};
+  ASSERT_EQ(0, ::tcgetattr(terminal.get(), &settings));
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  ASSERT_EQ(0, ::tcsetattr(terminal.get(), TCSANOW, &settings));
+  const child_plan plan{.in = stream_plan::given(terminal.get()),
+                        .out = stream_plan::given(terminal.get()),
+                        .err = stream_plan::given(terminal.get())};
+  child_process child = start_velmora(plan);
+  terminal.reset();
+  const auto deadline = clock_type::now() + std::chrono::seconds(120);
+  const auto on_screen = [](std::string text) {
+    for (std::size_t at = text.find('\n'); at != std::string::npos;
+         at = text.find('\n', at + 2)) {
+      text.replace(at, 1, "\r\n");
+    }
+    return text;
+  };
+
+  std::string screen;
+  EXPECT_TRUE(read_until(master, screen, "numbers:\r\n", deadline));
+  // The game waits at an empty terminal before the player types.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(2, ::write(master, "1\n", 2));
+  std::string expected = welcome + zero_question;
+  constexpr int bursts = 3;
+  for (int round = 0; round < bursts; ++round) {
+    std::string burst;
+    // Less than a terminal's line buffer of input, more than it holds of
+    // output: the game finds the terminal full before the player reads.
+    for (int answer = 0; answer < 1900; ++answer) {
+      burst += answer % 100 == 0 ? "x\n" : "0\n";
+      expected += answer % 100 == 0 ? "x\n is not a number!\n"
+                                    : zero_right + zero_question;
+    }
+    const std::string last = "end" + std::to_string(round) + "\n";
+    burst += last;
+    expected += last + " is not a number!\n";
+    ASSERT_EQ(static_cast<ssize_t>(burst.size()),
+              ::write(master, burst.data(), burst.size()));
+    // The player looks away while the game writes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(
+        read_until(master, screen, on_screen(last + " is not"), deadline));
+  }
+  ASSERT_EQ(2, ::write(master, "q\n", 2));
+  expected += stopping;
+  EXPECT_TRUE(read_until(master, screen, "Stopping...\r\n", deadline));
+  const child_outcome outcome = finish(child, "", deadline);
+  EXPECT_FALSE(outcome.timed_out);
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_TRUE(on_screen(expected) == screen)
+      << "the screen holds " << screen.size() << " bytes, not "
+      << on_screen(expected).size();
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: MIT
+// Whole sessions on pipes, checked byte for byte: the judging of every kind
+// of line, the stop words, the points the game decides for itself, and the
+// numbers it draws.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(Session, JudgesAnswersAtLimitOne) {
+  const session_case cases[] = {
+      {"right answers in every form", "1\n0\n00\n+0\n \t0\xC2\xA0\r\n q \n",
+       welcome + zero_question + zero_right + zero_question + zero_right +
+           zero_question + zero_right + zero_question + zero_right +
+           zero_question + stopping,
+       ""},
+      {"wrong answers", "1\n5\n110\n4294967295\nquit\n",
+       welcome + zero_question + zero_wrong + zero_question + zero_wrong +
+           zero_question + zero_wrong + zero_question + stopping,
+       ""},
+      {"a stop word as an answer gets no verdict", "1\nexit\n",
+       welcome + zero_question + stopping, ""},
+      {"lines ended by a carriage return", "1\r\n0\r\nx\r\nstop\r\n",
+       welcome + zero_question + zero_right + zero_question + stopping,
+       "x\r\n is not a number!\n"},
+  };
+  for (const session_case& sample : cases) {
+    expect_session(sample);
+  }
+}
+
+TEST(Session, StopsOnEveryStopWordAtTheLimitPrompt) {
+  for (const std::string_view word :
+       {"quit\n", ":q\n", "q\n", "stop\n", "exit\n", " quit \n", "exit\t\n",
+        "\xE3\x80\x80q\r\n"}) {
+    expect_session({word, std::string(word), welcome + stopping, ""});
+  }
+}
+
+TEST(Session, ComplainsAboutEachLineThatIsNeitherNumberNorStopWord) {
+  const std::vector<std::string> junk = {
+      "4294967296\n",
+      "-1\n",
+      "-0\n",
+      "4 2\n",
+      "4.0\n",
+      "+\n",
+      "-\n",
+      "++4\n",
+      "0x10\n",
+      "\n",
+      "Quit\n",
+      "QUIT\n",
+      "Exit\n",
+      "quit!\n",
+      "qq\n",
+      ": q\n",
+      ":quit\n",
+      "  spaced  \t\n",
+      "\xEF\xBC\x90\n",
+      // Next to white space, but not White_Space: U+001C to U+001F, U+180E,
+      // U+200B and U+FEFF, before and after a number.
+      "\x1C\x30\n",  // \x30 is the digit 0
+      "0\x1D\n",
+      "\x1E\x30\x1F\n",
+      "\u180E0\n",
+      "0\u180E\n",
+      "\u200B0\n",
+      "0\u200B\n",
+      "\uFEFF0\n",
+      "0\uFEFF\n",
+  };
+  std::string input = "1\n";
+  std::string err;
+  for (const std::string& line : junk) {
+    input += line;
+    err += line + " is not a number!\n";
+  }
+  input += "0\nq\n";
+  // The question is not repeated, and the answer after the complaints is
+  // judged against it.
+  expect_session(
+      {"junk", input,
+       welcome + zero_question + zero_right + zero_question + stopping, err});
+}
+
+TEST(Session, HandlesEveryPointLeftOpen) {
+  const session_case cases[] = {
+      {"a limit of 0 is refused and asked again without the welcome",
+       "0\n000\n1\nq\n", welcome + zero_question + stopping,
+       "The upward limit must be at least 1!\n"
+       "The upward limit must be at least 1!\n"},
+      {"end of input at the limit prompt", "", welcome + stopping, ""},
+      {"end of input at the answer prompt", "1\n",
+       welcome + zero_question + stopping, ""},
+      {"end of input after complaints", "1\nx\n",
+       welcome + zero_question + stopping, "x\n is not a number!\n"},
+      {"a last answer without a line feed", "1\n0",
+       welcome + zero_question + zero_right + zero_question + stopping, ""},
+      {"a last complaint without a line feed", "abc", welcome + stopping,
+       "abc is not a number!\n"},
+      {"invalid UTF-8 is shown repaired",
+       "\xC0\xAF\n1\n\xE2\x82\n0\xFF\n\x80q\nq\n",
+       welcome + zero_question + stopping,
+       "\xEF\xBF\xBD\xEF\xBF\xBD\n is not a number!\n"
+       "\xEF\xBF\xBD\n is not a number!\n"
+       "0\xEF\xBF\xBD\n is not a number!\n"
+       "\xEF\xBF\xBDq\n is not a number!\n"},
+      {"NUL bytes are echoed", "1\n\0\n0\0\n0\nq\n"s,
+       welcome + zero_question + zero_right + zero_question + stopping,
+       "\0\n is not a number!\n0\0\n is not a number!\n"s},
+  };
+  for (const session_case& sample : cases) {
+    expect_session(sample);
+  }
+}
+
+TEST(Session, AsksOnlyNumbersBelowTheLimit) {
+  for (const std::uint32_t limit : {2U, 5U}) {
+    std::string input = std::to_string(limit) + "\n";
+    for (int turn = 0; turn < 2000; ++turn) {
+      input += "0\n";
+    }
+    const child_outcome outcome = run_velmora(input + "q\n");
+    ASSERT_EQ(0, outcome.exit_status);
+    const std::vector<std::uint32_t> numbers = asked_numbers(outcome.out);
+    ASSERT_EQ(2001U, numbers.size());
+    const std::set<std::uint32_t> seen(numbers.begin(), numbers.end());
+    EXPECT_EQ(limit, seen.size()) << "every value from 0 to the limit - 1";
+    EXPECT_LT(*seen.rbegin(), limit);
+  }
+}
+
+TEST(Session, AsksOtherNumbersOnEveryRun) {
+  // Twenty numbers below 2^32 drawn alike in two runs would mean a seed
+  // that does not change; by chance it happens once in 2^640 runs.
+  std::string input = "4294967295\n";
+  for (int turn = 0; turn < 20; ++turn) {
+    input += "0\n";
+  }
+  const child_outcome first = run_velmora(input + "q\n");
+  const child_outcome second = run_velmora(input + "q\n");
+  ASSERT_EQ(21U, asked_numbers(first.out).size());
+  EXPECT_NE(asked_numbers(first.out), asked_numbers(second.out));
+}
+
+TEST(Session, DrawsWithoutBiasAtALimitAboveTwoToThe31) {
+  // Below 3 * 2^30, a third of the numbers are below 2^30. The remainder of
+  // a raw 32-bit value would give them half of the draws instead.
+  constexpr int turns = 4000;
+  std::string input = std::to_string(3U << 30U) + "\n";
+  for (int turn = 0; turn < turns; ++turn) {
+    input += "0\n";
+  }
+  const child_outcome outcome = run_velmora(input + "q\n");
+  ASSERT_EQ(0, outcome.exit_status);
+  const std::vector<std::uint32_t> numbers = asked_numbers(outcome.out);
+  ASSERT_EQ(static_cast<std::size_t>(turns) + 1, numbers.size());
+  const auto low = std::count_if(numbers.begin(), numbers.end(),
+                                 [](std::uint32_t n) { return n < 1U << 30U; });
+  const double share = static_cast<double>(low) / (turns + 1);
+  // A standard deviation is 0.0075 at 1/3, 0.008 at 1/2.
+  EXPECT_GT(share, 0.27);
+  EXPECT_LT(share, 0.40);
+}
+
+}  // namespace

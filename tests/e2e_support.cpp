@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+#include "e2e_support.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+void expect_session(const session_case& sample) {
+  SCOPED_TRACE(std::string(sample.name));
+  const child_outcome outcome = run_velmora(sample.input);
+  EXPECT_FALSE(outcome.timed_out);
+  EXPECT_TRUE(sample.out == outcome.out)
+      << "standard output:\n"
+      << testing::PrintToString(outcome.out.substr(0, 400));
+  EXPECT_TRUE(sample.err == outcome.err)
+      << "standard error:\n"
+      << testing::PrintToString(outcome.err.substr(0, 400));
+  EXPECT_EQ(0, outcome.exit_status);
+}
+
+session_case many_lines(int junk_lines, int answers) {
+  session_case game{"", "1\n", welcome + zero_question, ""};
+  const std::string junk = "junk line " + std::string(100, 'j') + "\n";
+  for (int line = 0; line < std::max(junk_lines, answers); ++line) {
+    if (line < junk_lines) {
+      game.input += junk;
+      game.err += junk + not_a_number;
+    }
+    if (line < answers) {
+      game.input += "0\n";
+      game.out += zero_right + zero_question;
+    }
+  }
+  game.input += "q\n";
+  game.out += stopping;
+  return game;
+}
+
+std::vector<std::uint32_t> asked_numbers(std::string_view out) {
+  std::vector<std::uint32_t> numbers;
+  // Each question follows a line feed; the welcome's "Type" does not.
+  constexpr std::string_view question = "\nType ";
+  for (std::size_t at = out.find(question); at != std::string_view::npos;
+       at = out.find(question, at + 1)) {
+    std::uint32_t n = 0;
+    const char* first = out.data() + at + question.size();
+    std::from_chars(first, out.data() + out.size(), n);
+    numbers.push_back(n);
+  }
+  return numbers;
+}
+
+std::string binary_of(std::uint32_t n) {
+  std::string text;
+  do {
+    text.insert(text.begin(), static_cast<char>('0' + (n & 1U)));
+    n >>= 1U;
+  } while (n != 0);
+  return text;
+}
+
+void expect_failure(const child_outcome& outcome, std::string_view err) {
+  EXPECT_FALSE(outcome.timed_out);
+  EXPECT_EQ(0, outcome.signal);
+  EXPECT_EQ(1, outcome.exit_status);
+  EXPECT_EQ(err, outcome.err);
+}
+
+interactive_game::~interactive_game() {
+  if (child_.pid > 0) {
+    finish(child_, "", deadline_);
+  }
+}
+
+std::string interactive_game::next_line() {
+  if (!read_until(child_.from_stdout.get(), pending_, "\n", deadline_)) {
+    return "";
+  }
+  const std::size_t length = pending_.find('\n') + 1;
+  std::string line = pending_.substr(0, length);
+  pending_.erase(0, length);
+  return line;
+}
+
+void interactive_game::send(std::string_view text) const {
+  ASSERT_EQ(static_cast<ssize_t>(text.size()),
+            ::write(child_.to_stdin.get(), text.data(), text.size()));
+}
+
+std::uint32_t interactive_game::question() {
+  const std::string line = next_line();
+  constexpr std::string_view prefix = "Type ";
+  std::uint32_t n = 0;
+  if (line.starts_with(prefix)) {
+    std::from_chars(line.data() + prefix.size(), line.data() + line.size(), n);
+  }
+  EXPECT_EQ("Type " + std::to_string(n) + " in binary\n", line);
+  return n;
+}
+
+void interactive_game::stop_at_next_question(std::string_view lines,
+                                             std::string_view err) {
+  question();
+  send(lines);
+  EXPECT_EQ(stopping, next_line());
+  const child_outcome outcome = wait_for_end();
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ(err, outcome.err);
+}
+
+temporary_file::temporary_file() {
+  const char* folder = std::getenv("TMPDIR");
+  path_ = std::string(folder != nullptr ? folder : "/tmp") +
+          "/velmora-test-XXXXXX";
+  const int fd = ::mkstemp(path_.data());
+  EXPECT_GE(fd, 0) << "mkstemp";
+  ::close(fd);
+}
+
+temporary_file::~temporary_file() { ::unlink(path_.c_str()); }
+
+std::string temporary_file::contents() const {
+  std::ifstream file(path_, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file),
+          std::istreambuf_iterator<char>()};
+}
