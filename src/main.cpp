@@ -24,10 +24,14 @@ int main() {
   constexpr std::string_view out_of_memory = "velmora: out of memory\n";
   // Started with so little memory that not even the first line fits, the
   // game may not be able to throw either: it says so here.
+  // GCOVR_EXCL_START: gcov cannot write its counters in so small an address
+  // space; the suite's sweep of address-space limits runs it in every other
+  // build.
   if (!reserve_first_read(io.in)) {
     write_complaint(io.err, {out_of_memory});
     return EXIT_FAILURE;
   }
+  // GCOVR_EXCL_STOP
   try {
     play_game(io, thread_engine());
     close_output(io.out);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -34,11 +35,8 @@ bool is_not_ready(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 // Writes all of `parts` (four at the most) to `fd`, in one call when the
 // stream takes them whole. Returns 0, or the errno of the failure.
 int write_all(int fd, std::initializer_list<std::string_view> parts) {
-  constexpr std::size_t most_parts = 4;
-  if (parts.size() > most_parts) {
-    return EINVAL;
-  }
-  std::array<iovec, most_parts> pieces{};
+  std::array<iovec, 4> pieces{};
+  assert(parts.size() <= pieces.size() && "four parts at the most");
   std::size_t count = 0;
   for (const std::string_view part : parts) {
     if (!part.empty()) {

@@ -61,9 +61,9 @@ std::optional<std::string_view> read_line(line_reader& reader);
 // without throwing.
 bool reserve_first_read(line_reader& reader);
 
-// Writes `parts` (four at the most), one after the other, to `out` as one
-// message: in one write whenever the stream takes it whole. Throws when the
-// write fails.
+// Writes `parts` one after the other to `out` as one message: in one write
+// whenever the stream takes it whole. Throws when the write fails.
+// REQUIRES: four parts at the most.
 void write_message(int out, std::initializer_list<std::string_view> parts);
 
 // Writes `parts` to `err` as write_message does. A failure is ignored: there

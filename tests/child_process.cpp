@@ -165,6 +165,12 @@ std::optional<std::string> cannot_run(test_need need) {
         return std::string("strace is not installed");
       }
       break;
+    case test_need::plain_exit:
+#if defined(VELMORA_COVERAGE_BUILD)
+      return std::string("the game writes gcov's counters when it exits");
+#else
+      break;
+#endif
     case test_need::pseudo_terminal:
       if (!open_pseudo_terminal()) {
         return std::string("this machine has no pseudo-terminals (/dev/ptmx "

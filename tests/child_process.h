@@ -98,6 +98,9 @@ enum class test_need {
   strace,
   // A pseudo-terminal (/dev/ptmx and /dev/pts), which a chroot may lack.
   pseudo_terminal,
+  // Nothing of the build's own at exit: a game built with gcov's counters
+  // writes them then, which a file size limit or a tiny address space breaks.
+  plain_exit,
 };
 
 // Why a test that needs `need` cannot run here, or nullopt when it can. A

@@ -101,6 +101,9 @@ TEST(Faults, PlaysOnWhenStandardErrorIsClosed) {
 }
 
 TEST(Faults, FailsWhenStandardOutputReachesTheFileSizeLimit) {
+  if (const auto why = cannot_run(test_need::plain_exit)) {
+    GTEST_SKIP() << *why;
+  }
   const temporary_file output;
   const std::string& path = output.path();
   child_plan plan;

@@ -79,8 +79,11 @@ TEST(Memory, PlaysOrSaysSoUnderEveryAddressSpaceLimit) {
   // Below some limit the dynamic loader cannot even start the game, which
   // is not the game's business. From there up, in steps of a page, the game
   // either plays or says that memory ran out, and always ends by itself.
-  if (const auto why = cannot_run(test_need::own_address_space)) {
-    GTEST_SKIP() << *why;
+  for (const test_need need :
+       {test_need::own_address_space, test_need::plain_exit}) {
+    if (const auto why = cannot_run(need)) {
+      GTEST_SKIP() << *why;
+    }
   }
   const std::string played =
       welcome + zero_question + zero_right + zero_question + stopping;
