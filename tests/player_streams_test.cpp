@@ -85,6 +85,29 @@ TEST(ReadLine, LeavesNoByteOfALineBehindWhenTheBufferMoves) {
   ::close(reader.fd);
 }
 
+TEST(ReadLine, ReadsTheSameLinesWhateverEachReadTakes) {
+  // Reads of a few bytes split every line across reads, and a buffer that
+  // starts at a byte or two grows many times within the first lines.
+  const std::vector<std::string> expected = {
+      "1\n", "\n", "quit\r\n", std::string(100, 'x') + "\n", "0\n",
+      std::string(1000, 'y') + "\n", "last"};
+  std::string input;
+  for (const std::string& line : expected) {
+    input += line;
+  }
+  for (std::size_t first_size = 1; first_size <= 3; ++first_size) {
+    for (std::size_t most_per_read = 1; most_per_read <= 7; ++most_per_read) {
+      SCOPED_TRACE(testing::Message() << "first size " << first_size
+                                      << ", reads of " << most_per_read);
+      line_reader reader{.fd = stream_fixture::file_holding(input),
+                         .first_size = first_size,
+                         .most_per_read = most_per_read};
+      EXPECT_EQ(expected, all_lines(reader));
+      ::close(reader.fd);
+    }
+  }
+}
+
 TEST(ReadLine, ThrowsWhenReadingFails) {
   line_reader reader{.fd = -1};
   try {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Plays whole games on arbitrary input in memory: the first four bytes seed
-// the engine, the rest is the player's input. Each game must end by itself,
+// the engine, and the first of them also sets how many bytes (1 to 16) the
+// reader takes at a time, and its buffer's first size, so that lines arrive
+// in pieces and the buffer grows; the rest is the player's input. Each game must end by itself,
 // and what it writes must be exactly what a model of the game predicts: the
 // welcome, a question about each number drawn below the limit, a verdict
 // that names that number, its binary form and whether the answer was right,
@@ -147,6 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                           size - seed_size);
 
   stream_fixture io(input);
+  const std::size_t read_size = 1 + (data[0] & 0x0FU);
+  io.streams().in.first_size = read_size;
+  io.streams().in.most_per_read = read_size;
   random_engine engine(seed);
   try {
     play_game(io.streams(), engine);
