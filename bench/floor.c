@@ -8,6 +8,8 @@
  * rules, kept only to measure what such a program costs: the benchmark
  * checks that it writes what velmora writes on every input it times, and
  * velmora's tests, not this file, say what the rules are. */
+#define _POSIX_C_SOURCE 200809L /* getline */
+
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -18,41 +20,62 @@ static const char welcome[] =
     "Welcome to velmora! Type \"quit\" anytime to stop playing.\n"
     "Provide an upward limit for generated numbers:\n";
 
-static void fail(const char *what) {
+static void fail(const char* what) {
   fprintf(stderr, "velmora: %s\n", what);
   exit(1);
 }
 
-static void say(const char *text, size_t size) {
+static void say(const char* text, size_t size) {
   if (fwrite(text, 1, size, stdout) != size || fflush(stdout) != 0)
     fail("cannot write standard output");
 }
 
 /* Length of the well-formed UTF-8 sequence at s, or 0 with *bad set to the
  * length of its maximal ill-formed subpart. */
-static size_t utf8_step(const unsigned char *s, size_t n, size_t *bad) {
+static size_t utf8_step(const unsigned char* s, size_t n, size_t* bad) {
   unsigned char lo = 0x80, hi = 0xBF;
   size_t need, i;
   if (s[0] < 0x80) return 1;
-  if (s[0] >= 0xC2 && s[0] <= 0xDF) need = 1;
-  else if (s[0] == 0xE0) { need = 2; lo = 0xA0; }
-  else if (s[0] == 0xED) { need = 2; hi = 0x9F; }
-  else if (s[0] >= 0xE1 && s[0] <= 0xEF) need = 2;
-  else if (s[0] == 0xF0) { need = 3; lo = 0x90; }
-  else if (s[0] >= 0xF1 && s[0] <= 0xF3) need = 3;
-  else if (s[0] == 0xF4) { need = 3; hi = 0x8F; }
-  else { *bad = 1; return 0; }
+  if (s[0] >= 0xC2 && s[0] <= 0xDF)
+    need = 1;
+  else if (s[0] == 0xE0) {
+    need = 2;
+    lo = 0xA0;
+  } else if (s[0] == 0xED) {
+    need = 2;
+    hi = 0x9F;
+  } else if (s[0] >= 0xE1 && s[0] <= 0xEF)
+    need = 2;
+  else if (s[0] == 0xF0) {
+    need = 3;
+    lo = 0x90;
+  } else if (s[0] >= 0xF1 && s[0] <= 0xF3)
+    need = 3;
+  else if (s[0] == 0xF4) {
+    need = 3;
+    hi = 0x8F;
+  } else {
+    *bad = 1;
+    return 0;
+  }
   for (i = 1; i <= need; i++) {
-    if (i >= n || s[i] < lo || s[i] > hi) { *bad = i; return 0; }
-    lo = 0x80; hi = 0xBF;
+    if (i >= n || s[i] < lo || s[i] > hi) {
+      *bad = i;
+      return 0;
+    }
+    lo = 0x80;
+    hi = 0xBF;
   }
   return need + 1;
 }
 
-static int valid_utf8(const unsigned char *s, size_t n) {
+static int valid_utf8(const unsigned char* s, size_t n) {
   size_t at = 0, bad, step;
   while (at < n) {
-    if (s[at] < 0x80) { at++; continue; }
+    if (s[at] < 0x80) {
+      at++;
+      continue;
+    }
     step = utf8_step(s + at, n - at, &bad);
     if (step == 0) return 0;
     at += step;
@@ -60,7 +83,7 @@ static int valid_utf8(const unsigned char *s, size_t n) {
   return 1;
 }
 
-static size_t space_at(const unsigned char *s, size_t n) {
+static size_t space_at(const unsigned char* s, size_t n) {
   if (n >= 1 && ((s[0] >= 9 && s[0] <= 13) || s[0] == ' ')) return 1;
   if (n >= 2 && s[0] == 0xC2 && (s[1] == 0x85 || s[1] == 0xA0)) return 2;
   if (n >= 3 && ((s[0] == 0xE1 && s[1] == 0x9A && s[2] == 0x80) ||
@@ -73,7 +96,7 @@ static size_t space_at(const unsigned char *s, size_t n) {
   return 0;
 }
 
-static size_t space_before(const unsigned char *s, size_t n) {
+static size_t space_before(const unsigned char* s, size_t n) {
   size_t k;
   for (k = 1; k <= 3 && k <= n; k++)
     if (space_at(s + n - k, k) == k) return k;
@@ -81,29 +104,39 @@ static size_t space_before(const unsigned char *s, size_t n) {
 }
 
 /* 0: not a number, 1: a number (digits at *d, *dn long), 2: a stop word. */
-static int judge(const char *line, size_t n, const char **d, size_t *dn) {
-  const unsigned char *s = (const unsigned char *)line;
+static int judge(const char* line, size_t n, const char** d, size_t* dn) {
+  const unsigned char* s = (const unsigned char*)line;
   size_t k, i;
   if (!valid_utf8(s, n)) return 0;
-  while ((k = space_at(s, n)) != 0) { s += k; n -= k; }
+  while ((k = space_at(s, n)) != 0) {
+    s += k;
+    n -= k;
+  }
   while ((k = space_before(s, n)) != 0) n -= k;
   if (n == 4 && (memcmp(s, "quit", 4) == 0 || memcmp(s, "stop", 4) == 0 ||
-                 memcmp(s, "exit", 4) == 0)) return 2;
+                 memcmp(s, "exit", 4) == 0))
+    return 2;
   if ((n == 2 && memcmp(s, ":q", 2) == 0) || (n == 1 && s[0] == 'q')) return 2;
-  if (n > 0 && s[0] == '+') { s++; n--; }
+  if (n > 0 && s[0] == '+') {
+    s++;
+    n--;
+  }
   if (n == 0) return 0;
   for (i = 0; i < n; i++)
     if (s[i] < '0' || s[i] > '9') return 0;
-  while (n > 1 && s[0] == '0') { s++; n--; }
-  *d = (const char *)s;
+  while (n > 1 && s[0] == '0') {
+    s++;
+    n--;
+  }
+  *d = (const char*)s;
   *dn = n;
   return 1;
 }
 
-static void complain(const char *line, size_t n) {
-  const unsigned char *s = (const unsigned char *)line;
+static void complain(const char* line, size_t n) {
+  const unsigned char* s = (const unsigned char*)line;
   static const char suffix[] = " is not a number!\n";
-  char *text;
+  char* text;
   size_t at = 0, out = 0, bad, step;
   if (valid_utf8(s, n)) {
     text = malloc(n + sizeof suffix);
@@ -115,8 +148,15 @@ static void complain(const char *line, size_t n) {
     if (text == NULL) fail("out of memory");
     while (at < n) {
       step = utf8_step(s + at, n - at, &bad);
-      if (step != 0) { memcpy(text + out, s + at, step); out += step; at += step; }
-      else { memcpy(text + out, "\xEF\xBF\xBD", 3); out += 3; at += bad; }
+      if (step != 0) {
+        memcpy(text + out, s + at, step);
+        out += step;
+        at += step;
+      } else {
+        memcpy(text + out, "\xEF\xBF\xBD", 3);
+        out += 3;
+        at += bad;
+      }
     }
   }
   memcpy(text + out, suffix, sizeof suffix - 1);
@@ -127,7 +167,8 @@ static void complain(const char *line, size_t n) {
 /* Reads lines until one holds a number (1, its digits in *d) or a stop word
  * or the end of input (0, "Stopping..." written). `bits32` refuses numbers
  * above 4294967295. */
-static int ask(char **line, size_t *cap, const char **d, size_t *dn, int bits32) {
+static int ask(char** line, size_t* cap, const char** d, size_t* dn,
+               int bits32) {
   ssize_t got;
   int kind;
   for (;;) {
@@ -151,7 +192,9 @@ static int ask(char **line, size_t *cap, const char **d, size_t *dn, int bits32)
 static uint64_t state = 0x853c49e6748fea9bULL;
 
 static uint32_t next32(void) {
-  state ^= state << 13; state ^= state >> 7; state ^= state << 17;
+  state ^= state << 13;
+  state ^= state >> 7;
+  state ^= state << 17;
   return (uint32_t)(state >> 32);
 }
 
@@ -161,7 +204,10 @@ static uint32_t draw_below(uint32_t limit) {
   uint32_t low = (uint32_t)m, threshold;
   if (low < limit) {
     threshold = (uint32_t)-limit % limit;
-    while (low < threshold) { m = (uint64_t)next32() * limit; low = (uint32_t)m; }
+    while (low < threshold) {
+      m = (uint64_t)next32() * limit;
+      low = (uint32_t)m;
+    }
   }
   return (uint32_t)(m >> 32);
 }
@@ -169,10 +215,10 @@ static uint32_t draw_below(uint32_t limit) {
 int main(void) {
   char *line = NULL, binary[33], text[128];
   size_t cap = 0, dn, bn;
-  const char *d;
+  const char* d;
   uint32_t limit = 0, n, v;
   int i, right;
-  FILE *entropy = fopen("/dev/urandom", "rb");
+  FILE* entropy = fopen("/dev/urandom", "rb");
   if (entropy != NULL) {
     if (fread(&state, sizeof state, 1, entropy) != 1 || state == 0) state = 1;
     fclose(entropy);
@@ -183,19 +229,26 @@ int main(void) {
   say(welcome, sizeof welcome - 1);
   while (limit == 0) {
     if (!ask(&line, &cap, &d, &dn, 1)) goto done;
-    for (limit = 0, i = 0; i < (int)dn; i++) limit = limit * 10 + (uint32_t)(d[i] - '0');
+    for (limit = 0, i = 0; i < (int)dn; i++)
+      limit = limit * 10 + (uint32_t)(d[i] - '0');
     if (limit == 0) fputs("The upward limit must be at least 1!\n", stderr);
   }
   for (;;) {
     n = draw_below(limit);
-    for (bn = 0, v = n; bn == 0 || v != 0; v >>= 1) binary[bn++] = (char)('0' + (v & 1));
-    for (i = 0; i < (int)bn / 2; i++) { char t = binary[i]; binary[i] = binary[bn - 1 - i]; binary[bn - 1 - i] = t; }
+    for (bn = 0, v = n; bn == 0 || v != 0; v >>= 1)
+      binary[bn++] = (char)('0' + (v & 1));
+    for (i = 0; i < (int)bn / 2; i++) {
+      char t = binary[i];
+      binary[i] = binary[bn - 1 - i];
+      binary[bn - 1 - i] = t;
+    }
     binary[bn] = '\0';
     say(text, (size_t)snprintf(text, sizeof text, "Type %u in binary\n", n));
     if (!ask(&line, &cap, &d, &dn, n < 1024)) goto done;
     right = dn == bn && memcmp(d, binary, bn) == 0;
-    say(text, (size_t)snprintf(text, sizeof text, "%s%u in binary is %s!\n",
-                               right ? "That's correct! " : "Nope! ", n, binary));
+    say(text,
+        (size_t)snprintf(text, sizeof text, "%s%u in binary is %s!\n",
+                         right ? "That's correct! " : "Nope! ", n, binary));
   }
 done:
   free(line);

@@ -17,7 +17,7 @@ static const char question[] = "Type 0 in binary\n";
 static const char verdict[] = "That's correct! 0 in binary is 0!\n";
 static const char stopping[] = "Stopping...\n";
 
-static void say(const char *text, size_t size) {
+static void say(const char* text, size_t size) {
   if (write(STDOUT_FILENO, text, size) != (ssize_t)size) {
     fputs("syscall floor: cannot write standard output\n", stderr);
     exit(1);

@@ -47,7 +47,8 @@ struct entropy_seed {
       std::array<result_type, 64> words{};
       const auto wanted = std::min<std::size_t>(
           static_cast<std::size_t>(std::distance(first, last)), words.size());
-      fill_with_entropy(std::as_writable_bytes(std::span(words.data(), wanted)));
+      fill_with_entropy(
+          std::as_writable_bytes(std::span(words.data(), wanted)));
       first = std::copy_n(words.begin(), wanted, first);
     }
   }

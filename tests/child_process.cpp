@@ -59,7 +59,7 @@ void place_stream(const stream_plan& plan, int target, int pipe_end,
       break;
     case stream_plan::kind::path:
       check(posix_spawn_file_actions_addopen(
-                &actions, target, plan.path.c_str(),
+                &actions, target, plan.path,
                 plan.flags | (plan.nonblocking ? O_NONBLOCK : 0), 0),
             "posix_spawn_file_actions_addopen");
       return;
@@ -138,10 +138,10 @@ bool on_path(std::string_view program) {
 }  // namespace
 
 std::optional<std::string> cannot_run(test_need need) {
-  const std::string wrapped =
-      velmora_is_wrapped() ? std::string("the game runs behind ") +
-                                 std::getenv("VELMORA_WRAPPER")
-                           : "";
+  const std::string wrapped = velmora_is_wrapped()
+                                  ? std::string("the game runs behind ") +
+                                        std::getenv("VELMORA_WRAPPER")
+                                  : "";
   switch (need) {
     case test_need::own_descriptors:
       if (!wrapped.empty()) {
@@ -153,8 +153,9 @@ std::optional<std::string> cannot_run(test_need need) {
         return wrapped + ", which needs more address space than the game";
       }
       if (built_with_address_sanitizer()) {
-        return std::string("AddressSanitizer needs more address space than "
-                           "the game");
+        return std::string(
+            "AddressSanitizer needs more address space than "
+            "the game");
       }
       break;
     case test_need::strace:
@@ -173,8 +174,9 @@ std::optional<std::string> cannot_run(test_need need) {
 #endif
     case test_need::pseudo_terminal:
       if (!open_pseudo_terminal()) {
-        return std::string("this machine has no pseudo-terminals (/dev/ptmx "
-                           "and /dev/pts)");
+        return std::string(
+            "this machine has no pseudo-terminals (/dev/ptmx "
+            "and /dev/pts)");
       }
       break;
   }

@@ -7,8 +7,8 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <optional>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +19,9 @@
 struct stream_plan {
   enum class kind { pipe, path, closed, descriptor };
   kind how = kind::pipe;
-  std::string path;  // kind::path: opened with `flags`
+  // kind::path: opened with `flags`. The text is the caller's, and must
+  // outlive the start of the child.
+  const char* path = nullptr;
   int flags = 0;
   int descriptor = -1;  // kind::descriptor: duplicated into place
   // Set O_NONBLOCK on the stream, as a parent process may leave it. The
@@ -29,15 +31,18 @@ struct stream_plan {
   int pipe_size = 0;
 
   static stream_plan piped() { return {}; }
-  static stream_plan file(std::string path, int flags) {
-    return {kind::path, std::move(path), flags, -1, false, 0};
+  static stream_plan file(const std::string& path, int flags) {
+    return {kind::path, path.c_str(), flags, -1, false, 0};
   }
-  static stream_plan none() { return {kind::closed, {}, 0, -1, false, 0}; }
+  static stream_plan file(const char* path, int flags) {
+    return {kind::path, path, flags, -1, false, 0};
+  }
+  static stream_plan none() { return {kind::closed, nullptr, 0, -1, false, 0}; }
   static stream_plan given(int descriptor) {
-    return {kind::descriptor, {}, 0, descriptor, false, 0};
+    return {kind::descriptor, nullptr, 0, descriptor, false, 0};
   }
   static stream_plan piped_nonblocking() {
-    return {kind::pipe, {}, 0, -1, true, 0};
+    return {kind::pipe, nullptr, 0, -1, true, 0};
   }
 };
 

@@ -121,13 +121,13 @@ TEST(Faults, FailsWhenStandardOutputReachesTheFileSizeLimit) {
 
 // The words that run the game under strace with `options`, strace's own
 // output going nowhere.
-std::vector<std::string> under_strace(std::initializer_list<std::string> options) {
+std::vector<std::string> under_strace(
+    std::initializer_list<std::string> options) {
   // LeakSanitizer cannot work under ptrace; a sanitizer build of the game
   // is checked for leaks everywhere else.
-  std::vector<std::string> words{"env",    "ASAN_OPTIONS=detect_leaks=0",
-                                 "strace", "-f",
-                                 "-qq",    "-o",
-                                 "/dev/null"};
+  std::vector<std::string> words{
+      "env",      "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o",
+      "/dev/null"};
   words.insert(words.end(), options);
   return words;
 }
@@ -165,14 +165,14 @@ TEST(Faults, RetriesEveryInterruptedCall) {
   const std::string out =
       welcome + zero_question + zero_right + zero_question + stopping;
   // A one-piece message leaves by write, a complaint by writev.
-  const std::string err = limit_too_low + "x\n" + not_a_number +
-                          "\xEF\xBF\xBD\n" + not_a_number;
+  const std::string err =
+      limit_too_low + "x\n" + not_a_number + "\xEF\xBF\xBD\n" + not_a_number;
   const struct {
     std::string_view call;
     const std::string& path;  // the file whose calls are interrupted
   } cases[] = {
-      {"read", input.path()},      {"write", output.path()},
-      {"write", errors.path()},    {"writev", errors.path()},
+      {"read", input.path()},   {"write", output.path()},
+      {"write", errors.path()}, {"writev", errors.path()},
       {"close", output.path()},
   };
   for (const auto& sample : cases) {
@@ -204,8 +204,8 @@ TEST(Faults, RetriesAnInterruptedWaitForInput) {
   }
   child_plan plan;
   plan.in = stream_plan::piped_nonblocking();
-  plan.prefix =
-      under_strace({"-e", "trace=poll", "-e", "inject=poll:error=EINTR:when=1..3"});
+  plan.prefix = under_strace(
+      {"-e", "trace=poll", "-e", "inject=poll:error=EINTR:when=1..3"});
   child_process child = start_velmora(plan);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const child_outcome outcome =
@@ -222,8 +222,8 @@ TEST(Faults, NeedsTheSystemsEntropy) {
     GTEST_SKIP() << *why;
   }
   child_plan plan;
-  plan.prefix = under_strace(
-      {"-e", "trace=getrandom", "-e", "inject=getrandom:error=EINTR:when=1..3"});
+  plan.prefix = under_strace({"-e", "trace=getrandom", "-e",
+                              "inject=getrandom:error=EINTR:when=1..3"});
   const child_outcome interrupted = run_velmora("1\nq\n", plan, fault_deadline);
   EXPECT_EQ(0, interrupted.exit_status);
   EXPECT_EQ(welcome + zero_question + stopping, interrupted.out);

@@ -112,7 +112,8 @@ TEST(Interactive, SendsEachMessageInOneWrite) {
     long_repaired += "\xEF\xBF\xBD";
   }
   const child_outcome outcome = finish(
-      child, "0\n1\nx\n\xFFy\n" + long_junk + "\n" + long_invalid + "\n0\n5\nq\n",
+      child,
+      "0\n1\nx\n\xFFy\n" + long_junk + "\n" + long_invalid + "\n0\n5\nq\n",
       clock_type::now() + std::chrono::seconds(60));
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ((std::vector<std::string>{welcome, zero_question, zero_right,

@@ -67,7 +67,8 @@ TEST(Memory, KeepsOnlyTheLongestLineInMemory) {
     input += line + "\n";
     err += line + "\n" + not_a_number;
   }
-  const child_outcome outcome = run_velmora(input + "q\n", plan, fault_deadline);
+  const child_outcome outcome =
+      run_velmora(input + "q\n", plan, fault_deadline);
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ(welcome + zero_question + stopping, outcome.out);
   EXPECT_TRUE(outcome.err == err)
@@ -96,8 +97,8 @@ TEST(Memory, PlaysOrSaysSoUnderEveryAddressSpaceLimit) {
   // with less still, the kernel ends the new process with SIGSEGV before it
   // runs at all.
   const auto started = [](const child_outcome& outcome) {
-    const bool killed_at_exec = outcome.signal == SIGSEGV &&
-                                outcome.out.empty() && outcome.err.empty();
+    const bool killed_at_exec =
+        outcome.signal == SIGSEGV && outcome.out.empty() && outcome.err.empty();
     return outcome.exit_status != 127 && !killed_at_exec;
   };
   constexpr std::size_t page = 4096;
@@ -128,9 +129,10 @@ TEST(Memory, PlaysOrSaysSoUnderEveryAddressSpaceLimit) {
     ASSERT_EQ(0, plays_in_a_row) << "plays, then runs out with more memory";
     ++out_of_memory;
   }
-  std::printf("the game starts from %zu KiB, says it is out of memory %d "
-              "times, then plays\n",
-              enough / 1024, out_of_memory);
+  std::printf(
+      "the game starts from %zu KiB, says it is out of memory %d "
+      "times, then plays\n",
+      enough / 1024, out_of_memory);
 }
 
 TEST(Memory, ComplainsOnceAboutEachOfManyJunkLines) {

@@ -95,8 +95,8 @@ TEST(NonBlocking, WaitsForATerminalThatIsNotReady) {
   ASSERT_TRUE(opened);
   const int master = opened->master.get();
   // One open file for all three streams, as a shell passes its terminal on.
-  unique_fd terminal(::open(opened->path.c_str(),
-                            O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  unique_fd terminal(
+      ::open(opened->path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   ASSERT_TRUE(terminal);
   // Without echo the screen holds only what the game writes, in the order
   // it writes it, so it can be checked byte for byte.

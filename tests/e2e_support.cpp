@@ -116,8 +116,8 @@ void interactive_game::stop_at_next_question(std::string_view lines,
 
 temporary_file::temporary_file() {
   const char* folder = std::getenv("TMPDIR");
-  path_ = std::string(folder != nullptr ? folder : "/tmp") +
-          "/velmora-test-XXXXXX";
+  path_ =
+      std::string(folder != nullptr ? folder : "/tmp") + "/velmora-test-XXXXXX";
   const int fd = ::mkstemp(path_.data());
   EXPECT_GE(fd, 0) << "mkstemp";
   ::close(fd);

@@ -21,7 +21,8 @@ inline const std::string zero_question = "Type 0 in binary\n";
 inline const std::string zero_right = "That's correct! 0 in binary is 0!\n";
 inline const std::string zero_wrong = "Nope! 0 in binary is 0!\n";
 inline const std::string stopping = "Stopping...\n";
-inline const std::string limit_too_low = "The upward limit must be at least 1!\n";
+inline const std::string limit_too_low =
+    "The upward limit must be at least 1!\n";
 inline const std::string not_a_number = " is not a number!\n";
 
 // A whole session: with an upper limit of 1 every question is about 0, so

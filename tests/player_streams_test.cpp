@@ -89,8 +89,10 @@ TEST(ReadLine, ReadsTheSameLinesWhateverEachReadTakes) {
   // Reads of a few bytes split every line across reads, and a buffer that
   // starts at a byte or two grows many times within the first lines.
   const std::vector<std::string> expected = {
-      "1\n", "\n", "quit\r\n", std::string(100, 'x') + "\n", "0\n",
-      std::string(1000, 'y') + "\n", "last"};
+      "1\n",      "\n",
+      "quit\r\n", std::string(100, 'x') + "\n",
+      "0\n",      std::string(1000, 'y') + "\n",
+      "last"};
   std::string input;
   for (const std::string& line : expected) {
     input += line;

@@ -2,12 +2,12 @@
 // Plays whole games on arbitrary input in memory: the first four bytes seed
 // the engine, and the first of them also sets how many bytes (1 to 16) the
 // reader takes at a time, and its buffer's first size, so that lines arrive
-// in pieces and the buffer grows; the rest is the player's input. Each game must end by itself,
-// and what it writes must be exactly what a model of the game predicts: the
-// welcome, a question about each number drawn below the limit, a verdict
-// that names that number, its binary form and whether the answer was right,
-// a complaint for each line that holds neither number nor stop word, and
-// "Stopping...\n" at a stop word or at the end of input.
+// in pieces and the buffer grows; the rest is the player's input. Each game
+// must end by itself, and what it writes must be exactly what a model of the
+// game predicts: the welcome, a question about each number drawn below the
+// limit, a verdict that names that number, its binary form and whether the
+// answer was right, a complaint for each line that holds neither number nor
+// stop word, and "Stopping...\n" at a stop word or at the end of input.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
