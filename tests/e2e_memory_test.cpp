@@ -61,11 +61,12 @@ TEST(Memory, KeepsOnlyTheLongestLineInMemory) {
   plan.address_space_limit = std::size_t{64} << 20U;
   // NOLINTNEXTLINE(bugprone-string-constructor): 1 MiB on purpose
   const std::string line(std::size_t{1} << 20U, 'x');
+  const std::string complaint = line + "\n" + not_a_number;
   std::string input = "1\n";
   std::string err;
   for (int i = 0; i < 100; ++i) {
-    input += line + "\n";
-    err += line + "\n" + not_a_number;
+    input.append(line).append("\n");
+    err += complaint;
   }
   const child_outcome outcome =
       run_velmora(input + "q\n", plan, fault_deadline);

@@ -31,13 +31,16 @@ session_case long_complaints() {
   }
   repaired += "i";
   const std::string almost_a_pipe(65'535 - 1 - not_a_number.size(), 'p');
+  const std::string round_in =
+      valid + "\n" + invalid + "\n" + almost_a_pipe + "\n" + invalid + "\n0\n";
+  const std::string round_err = valid + "\n" + not_a_number + repaired + "\n" +
+                                not_a_number + almost_a_pipe + "\n" +
+                                not_a_number + repaired + "\n" + not_a_number;
   for (int round = 0; round < 4; ++round) {
-    game.input += valid + "\n" + invalid + "\n" + almost_a_pipe + "\n" +
-                  invalid + "\n0\n";
-    game.err += valid + "\n" + not_a_number + repaired + "\n" + not_a_number +
-                almost_a_pipe + "\n" + not_a_number + repaired + "\n" +
-                not_a_number;
-    game.out += zero_right + zero_question;
+    game.input += round_in;
+    game.err += round_err;
+    game.out += zero_right;
+    game.out += zero_question;
   }
   game.input += "q\n";
   game.out += stopping;

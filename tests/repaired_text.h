@@ -17,7 +17,11 @@ inline std::string repaired_text(std::string_view bytes,
   std::vector<char> out(piece);
   std::string text;
   do {
-    text.append(out.data(), repair_utf8(bytes, out));
+    const std::size_t written = repair_utf8(bytes, out);
+    if (written == 0 && !bytes.empty()) {
+      return text + "[repair_utf8 made no progress]";
+    }
+    text.append(out.data(), written);
   } while (!bytes.empty());
   return text;
 }

@@ -29,13 +29,51 @@ constexpr std::string_view white_space[] = {
 
 // Characters next to those, in value or in encoding, that are not White_Space.
 constexpr std::string_view not_white_space[] = {
-    "\x08",         "\x0E",         "\x1C",         "\x1D",
-    "\x1E",         "\x1F",         "\x21",         "\x7F",
-    "\xC2\x84",     "\xC2\x86",     "\xC2\x9F",     "\xC2\xA1",
-    "\xE1\x9A\x81", "\xE1\xA0\x8E", "\xE2\x80\x8B", "\xE2\x80\x8C",
-    "\xE2\x80\x8D", "\xE2\x80\xA7", "\xE2\x80\xAA", "\xE2\x80\xAE",
-    "\xE2\x80\xB0", "\xE2\x81\x9E", "\xE2\x81\xA0", "\xE3\x80\x81",
-    "\xEF\xBB\xBF", "\xEF\xBC\x90",
+    "\x08",
+    "\x0E",
+    "\x1C",
+    "\x1D",
+    "\x1E",
+    "\x1F",
+    "\x21",
+    "\x7F",
+    "\xC2\x84",
+    "\xC2\x86",
+    "\xC2\x9F",
+    "\xC2\xA1",
+    "\xE1\x9A\x81",
+    "\xE1\xA0\x8E",
+    "\xE2\x80\x8B",
+    "\xE2\x80\x8C",
+    "\xE2\x80\x8D",
+    "\xE2\x80\xA7",
+    "\xE2\x80\xAA",
+    "\xE2\x80\xAE",
+    "\xE2\x80\xB0",
+    "\xE2\x81\x9E",
+    "\xE2\x81\xA0",
+    "\xE3\x80\x81",
+    "\xEF\xBB\xBF",
+    "\xEF\xBC\x90",
+    // Bytes one bit away from those of white space: U+00C5 and U+00E0 (lead
+    // C3 for C2), and the three-byte characters beside U+1680, U+2000,
+    // U+2028, U+205F and U+3000 in their lead or their second byte.
+    "\xC3\x85",
+    "\xC3\xA0",
+    "\xE5\x9A\x80",
+    "\xE3\x9A\x80",
+    "\xE6\x80\x80",
+    "\xE2\x81\x80",
+    "\xE2\x88\xA8",
+    "\xE2\x83\x9F",
+    "\xE7\x80\x80",
+    "\xEA\x80\x80",
+};
+
+// Sequences shaped like white space that are not well-formed: never trimmed.
+constexpr std::string_view broken_white_space[] = {
+    "\xE2\x80\x7F", "\xE2\x80\xC0", "\xE2\x7F\x80",
+    "\xE3\x80\x7F", "\xE1\x9A\x7F", "\xC2\x7F",
 };
 
 TEST(TrimWhiteSpace, DropsEveryWhiteSpaceCharacterAtEitherEnd) {
@@ -64,6 +102,11 @@ TEST(TrimWhiteSpace, LeavesTheInsideAlone) {
 }
 
 TEST(TrimWhiteSpace, TakesNoBrokenSequenceForWhiteSpace) {
+  for (const std::string_view broken : broken_white_space) {
+    SCOPED_TRACE(testing::PrintToString(broken));
+    const std::string text = std::string(broken) + "0" + std::string(broken);
+    EXPECT_EQ(text, trim_white_space(text));
+  }
   // Truncated white space, and white space bytes behind a lone lead byte.
   EXPECT_EQ("\xE3\x80", trim_white_space("\xE3\x80"));
   EXPECT_EQ("\xC2", trim_white_space("\xC2"));
@@ -85,7 +128,15 @@ constexpr std::string_view valid_cases[] = {
     "\xEE\x80\x80"sv,
     "\xEF\xBF\xBF"sv,
     "\xF0\x90\x80\x80"sv,
+    "\xF1\x80\x80\x80"sv,  // U+40000
+    "\xF2\xA0\x80\x80"sv,
+    "\xF3\xBF\xBF\xBF"sv,  // U+FFFFF
+    "\xF2\x80\x80\x80z"sv,
     "\xF4\x8F\xBF\xBF"sv,
+    // Eight and sixteen bytes in a row at or above 0x80, a whole word of
+    // them wherever the words start.
+    "\xC2\x80\xC2\x80\xC2\x80\xC2\x80"sv,
+    "a\xEF\xBF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF\xF0\x90\x80\x80\xDF\xBF"sv,
 };
 
 struct utf8_case {
@@ -116,6 +167,17 @@ constexpr utf8_case invalid_cases[] = {
      "~A"sv},  // truncated before another character
     {"\xF0\x9F\x98\n"sv, "~\n"sv},
     {"\xE2\x82\xE2\x82\xAC"sv, "~\xE2\x82\xAC"sv},
+    // Later continuation bytes just outside 80 to BF.
+    {"\xE2\x82\x7F"sv, "~\x7F"sv},
+    {"\xE2\x82\xC0"sv, "~~"sv},
+    {"\xF1\x80\x80\x7F"sv, "~\x7F"sv},
+    {"\xF3\x80\xC0\x80"sv, "~~~"sv},
+    // A lead byte of four taken for more would swallow what follows.
+    {"\xF2\x80\x80\x80\x80"sv, "\xF2\x80\x80\x80~"sv},
+    // Whole words of bytes at or above 0x80, none of them well-formed.
+    {"\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"sv, "~~~~~~~~"sv},
+    {"a\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F"sv,
+     "a~~~~~~~~~~~~~~~~"sv},
     // The example of the Unicode Standard's "substitution of maximal subparts".
     {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64"sv, "a~~~b~c~~d"sv},
 };
