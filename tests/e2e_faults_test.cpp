@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,21 +20,17 @@
 
 namespace {
 
-TEST(Faults, FailsWhenAStandardStreamCannotBeUsed) {
-  const struct {
-    std::string_view name;
-    child_plan plan;
-    std::string out;  // only a pipe is read
-    std::string err;
-  } cases[] = {
-      {"standard output full",
-       child_plan{.out = stream_plan::file("/dev/full", O_WRONLY)}, "",
-       "velmora: cannot write standard output: No space left on device\n"},
-      {"standard input a directory",
-       child_plan{.in = stream_plan::file(".", O_RDONLY | O_DIRECTORY)},
-       welcome, "velmora: cannot read standard input: Is a directory\n"},
-  };
-  for (const auto& sample : cases) {
+// A standard stream the game cannot use, and what the game says about it.
+struct stream_fault {
+  std::string_view name;
+  child_plan plan;
+  std::string out;  // only a pipe is read
+  std::string err;
+};
+
+// Plays a short game with each fault, which must end it with status 1.
+void expect_stream_faults(std::span<const stream_fault> cases) {
+  for (const stream_fault& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
     const child_outcome outcome =
         run_velmora("1\n0\nq\n", sample.plan, fault_deadline);
@@ -42,28 +39,29 @@ TEST(Faults, FailsWhenAStandardStreamCannotBeUsed) {
   }
 }
 
+TEST(Faults, FailsWhenAStandardStreamCannotBeUsed) {
+  const stream_fault cases[] = {
+      {"standard output full",
+       child_plan{.out = stream_plan::file("/dev/full", O_WRONLY)}, "",
+       "velmora: cannot write standard output: No space left on device\n"},
+      {"standard input a directory",
+       child_plan{.in = stream_plan::file(".", O_RDONLY | O_DIRECTORY)},
+       welcome, "velmora: cannot read standard input: Is a directory\n"},
+  };
+  expect_stream_faults(cases);
+}
+
 TEST(Faults, FailsWhenAStandardStreamIsClosed) {
   if (const auto why = cannot_run(test_need::own_descriptors)) {
     GTEST_SKIP() << *why;
   }
-  const struct {
-    std::string_view name;
-    child_plan plan;
-    std::string out;  // only a pipe is read
-    std::string err;
-  } cases[] = {
+  const stream_fault cases[] = {
       {"standard output closed", child_plan{.out = stream_plan::none()}, "",
        "velmora: cannot write standard output: Bad file descriptor\n"},
       {"standard input closed", child_plan{.in = stream_plan::none()}, welcome,
        "velmora: cannot read standard input: Bad file descriptor\n"},
   };
-  for (const auto& sample : cases) {
-    SCOPED_TRACE(std::string(sample.name));
-    const child_outcome outcome =
-        run_velmora("1\n0\nq\n", sample.plan, fault_deadline);
-    EXPECT_EQ(sample.out, outcome.out);
-    expect_failure(outcome, sample.err);
-  }
+  expect_stream_faults(cases);
 }
 
 TEST(Faults, FailsWhenTheReaderOfStandardOutputGoesAway) {
