@@ -44,7 +44,8 @@ struct entropy_seed {
   template <typename Out>
   void generate(Out first, Out last) const {
     while (first != last) {
-      std::array<result_type, 64> words{};
+      // The whole state of the engine in one call, at most.
+      std::array<result_type, random_engine::state_size> words{};
       const auto wanted = std::min<std::size_t>(
           static_cast<std::size_t>(std::distance(first, last)), words.size());
       fill_with_entropy(
