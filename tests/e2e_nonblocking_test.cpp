@@ -47,11 +47,42 @@ session_case long_complaints() {
   return game;
 }
 
+// Valid complaints whose lengths meet the end of an empty pipe of
+// `pipe_size` bytes that nobody reads yet: a first that passes it by 12
+// bytes, so that the first write ends inside its suffix; or a first a byte
+// short of it, so that the pipe takes a single byte of the next (Linux adds
+// to a pipe's last page only the part of a write beyond whole pages: here
+// one byte).
+session_case complaints_at_the_end_of_a_pipe(std::size_t pipe_size,
+                                             bool a_byte_short) {
+  constexpr std::size_t page = 4096;
+  session_case game{"", "1\n", welcome + zero_question, ""};
+  const std::size_t first_complaint =
+      a_byte_short ? pipe_size - 1 : pipe_size + 12;
+  const std::size_t next_complaint = 2 * page + 1;
+  for (const std::size_t complaint : {first_complaint, next_complaint}) {
+    const std::string line(complaint - not_a_number.size() - 1, 'c');
+    game.input += line + "\n";
+    game.err += line + "\n" + not_a_number;
+  }
+  game.input += "0\nq\n";
+  game.out += zero_right + zero_question + stopping;
+  return game;
+}
+
 TEST(NonBlocking, LosesNothingOnPipesThatAreNotReady) {
   const session_case answers = many_lines(10, 20'000);
   const session_case complaints = many_lines(20'000, 10);
   const session_case both = many_lines(20'000, 20'000);
   const session_case long_lines = long_complaints();
+  constexpr std::size_t default_pipe = 65'536;
+  const session_case past_a_pipe =
+      complaints_at_the_end_of_a_pipe(default_pipe, false);
+  const session_case short_of_a_pipe =
+      complaints_at_the_end_of_a_pipe(default_pipe, true);
+  const session_case past_a_page = complaints_at_the_end_of_a_pipe(4096, false);
+  const session_case short_of_a_page =
+      complaints_at_the_end_of_a_pipe(4096, true);
   const stream_plan late = stream_plan::piped_nonblocking();
   // A pipe of one page: each long complaint leaves in many short writes.
   stream_plan small = late;
@@ -70,6 +101,14 @@ TEST(NonBlocking, LosesNothingOnPipesThatAreNotReady) {
        child_plan{.err = small}, long_lines},
       {"all three, long complaints, small pipes",
        child_plan{.in = small, .out = small, .err = small}, long_lines},
+      {"standard error, a write that ends inside a complaint's suffix",
+       child_plan{.err = late}, past_a_pipe},
+      {"standard error, a write that takes one byte", child_plan{.err = late},
+       short_of_a_pipe},
+      {"standard error, a small pipe, a write that ends inside a suffix",
+       child_plan{.err = small}, past_a_page},
+      {"standard error, a small pipe, a write that takes one byte",
+       child_plan{.err = small}, short_of_a_page},
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
