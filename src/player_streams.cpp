@@ -35,16 +35,18 @@ bool is_not_ready(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 // Writes all of `parts` (four at the most) to `fd`, in one call when the
 // stream takes them whole. Returns 0, or the errno of the failure.
 int write_all(int fd, std::initializer_list<std::string_view> parts) {
-  std::array<iovec, 4> pieces{};
+  std::array<iovec, 4> pieces;  // only the first `count` are used
   assert(parts.size() <= pieces.size() && "four parts at the most");
   std::size_t count = 0;
+  std::size_t unwritten = 0;
   for (const std::string_view part : parts) {
     if (!part.empty()) {
       pieces[count++] = {const_cast<char*>(part.data()), part.size()};
+      unwritten += part.size();
     }
   }
   std::size_t first = 0;  // the first piece not yet written whole
-  while (first < count) {
+  while (unwritten > 0) {
     // writev costs the kernel more than write: one piece goes by write.
     const ssize_t written =
         count - first == 1
@@ -63,17 +65,19 @@ int write_all(int fd, std::initializer_list<std::string_view> parts) {
     if (written == 0) {
       return EIO;  // GCOVR_EXCL_LINE: no stream takes nothing of a write
     }
-    // Go on from the first byte that did not leave.
+    unwritten -= static_cast<std::size_t>(written);
+    if (unwritten == 0) {
+      break;
+    }
+    // A short write: go on from the first byte that did not leave, which
+    // lies in a piece after the whole ones written.
     auto left = static_cast<std::size_t>(written);
-    while (first < count && left >= pieces[first].iov_len) {
+    while (left >= pieces[first].iov_len) {
       left -= pieces[first].iov_len;
       ++first;
     }
-    if (first < count) {
-      pieces[first].iov_base =
-          static_cast<char*>(pieces[first].iov_base) + left;
-      pieces[first].iov_len -= left;
-    }
+    pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + left;
+    pieces[first].iov_len -= left;
   }
   return 0;
 }
