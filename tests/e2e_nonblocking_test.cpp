@@ -61,9 +61,11 @@ session_case complaints_at_the_end_of_a_pipe(std::size_t pipe_size,
       a_byte_short ? pipe_size - 1 : pipe_size + 12;
   const std::size_t next_complaint = 2 * page + 1;
   for (const std::size_t complaint : {first_complaint, next_complaint}) {
-    const std::string line(complaint - not_a_number.size() - 1, 'c');
-    game.input += line + "\n";
-    game.err += line + "\n" + not_a_number;
+    const std::string line =
+        std::string(complaint - not_a_number.size() - 1, 'c') + "\n";
+    game.input += line;
+    game.err += line;
+    game.err += not_a_number;
   }
   game.input += "0\nq\n";
   game.out += zero_right + zero_question + stopping;

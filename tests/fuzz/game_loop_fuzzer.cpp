@@ -24,8 +24,8 @@
 #include "game_loop.h"
 #include "number_prompt.h"
 #include "promise.h"
-#include "repaired_text.h"
 #include "stream_fixture.h"
+#include "utf8_model.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ expected_game model_game(std::string_view input, random_engine engine) {
       return game;
     }
     if (!got.digits) {
-      game.err += repaired_text(line) + std::string(complaint_suffix);
+      game.err += model_repair(line) + std::string(complaint_suffix);
       continue;
     }
     limit = static_cast<std::uint32_t>(std::stoul(std::string(*got.digits)));
@@ -128,7 +128,7 @@ expected_game model_game(std::string_view input, random_engine engine) {
                     : *got.digits == binary;
         break;
       }
-      game.err += repaired_text(line) + std::string(complaint_suffix);
+      game.err += model_repair(line) + std::string(complaint_suffix);
     }
     game.out += std::string(right ? "That's correct! " : "Nope! ") +
                 std::to_string(n) + " in binary is " + binary + "!\n";

@@ -19,54 +19,10 @@
 #include "promise.h"
 #include "repaired_text.h"
 #include "stream_fixture.h"
+#include "utf8_model.h"
 #include "utf8_text.h"
 
 namespace {
-
-// Decodes `bytes` into code points; nullopt when they are not well-formed
-// UTF-8 (overlong forms, surrogates, values above U+10FFFF, bad or missing
-// continuation bytes).
-std::optional<std::vector<char32_t>> decode(std::string_view bytes) {
-  std::vector<char32_t> code_points;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    std::size_t length = 0;
-    char32_t value = 0;
-    if (lead < 0x80) {
-      length = 1;
-      value = lead;
-    } else if ((lead & 0xE0U) == 0xC0) {
-      length = 2;
-      value = lead & 0x1FU;
-    } else if ((lead & 0xF0U) == 0xE0) {
-      length = 3;
-      value = lead & 0x0FU;
-    } else if ((lead & 0xF8U) == 0xF0) {
-      length = 4;
-      value = lead & 0x07U;
-    } else {
-      return std::nullopt;
-    }
-    if (at + length > bytes.size()) {
-      return std::nullopt;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-      const auto next = static_cast<unsigned char>(bytes[at + i]);
-      if ((next & 0xC0U) != 0x80) {
-        return std::nullopt;
-      }
-      value = (value << 6U) | (next & 0x3FU);
-    }
-    static constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < shortest[length] || value > 0x10FFFF ||
-        (value >= 0xD800 && value <= 0xDFFF)) {
-      return std::nullopt;
-    }
-    code_points.push_back(value);
-    at += length;
-  }
-  return code_points;
-}
 
 std::string encode(const std::vector<char32_t>& code_points) {
   std::string bytes;
@@ -157,6 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   using kind = line_contents::kind;
 
   require(decode(complaint).has_value(), "a complaint is valid UTF-8");
+  require(complaint == model_repair(raw_line) + suffix,
+          "a complaint shows each maximal ill-formed subpart as U+FFFD");
   require(complaint.size() >= suffix.size() &&
               complaint.compare(complaint.size() - suffix.size(), suffix.size(),
                                 suffix) == 0,
