@@ -30,7 +30,7 @@ std::optional<std::uint32_t> ask_upper_limit(player_streams& io) {
     if (std::get<std::uint32_t>(limit) != 0) {
       return std::get<std::uint32_t>(limit);
     }
-    write_complaint(io.err, {limit_too_low_message});
+    write_diagnostic(io.err, {limit_too_low_message});
   }
 }
 
@@ -58,8 +58,7 @@ struct entropy_seed {
     while (!bytes.empty()) {
       const ssize_t got = ::getrandom(bytes.data(), bytes.size(), 0);
       if (got < 0 && errno != EINTR) {
-        throw std::system_error(errno, std::generic_category(),
-                                "cannot read the system's entropy");
+        throw_failure("cannot read the system's entropy", errno);
       }
       bytes = bytes.subspan(got < 0 ? 0 : static_cast<std::size_t>(got));
     }
@@ -96,7 +95,7 @@ std::optional<bool> ask_answer(player_streams& io, std::string_view binary,
     }
     return std::get<std::uint32_t>(answer) == *expected;
   }
-  const DigitsOrStop answer = ask_digits(io, number_length::any);
+  const DigitsOrStop answer = ask_digits(io, number_range::any_size);
   if (std::holds_alternative<stop_signal>(answer)) {
     return std::nullopt;
   }

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
 // velmora: a terminal game that drills writing decimal numbers in binary.
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdlib>
 #include <exception>
@@ -17,10 +15,7 @@ int main() {
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
   static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
 
-  player_streams io;
-  io.in.fd = STDIN_FILENO;
-  io.out = STDOUT_FILENO;
-  io.err = STDERR_FILENO;
+  player_streams io = standard_streams();
   constexpr std::string_view out_of_memory = "velmora: out of memory\n";
   // Started with so little memory that not even the first line fits, the
   // game may not be able to throw either: it says so here.
@@ -28,18 +23,21 @@ int main() {
   // space; the suite's sweep of address-space limits runs it in every other
   // build.
   if (!reserve_first_read(io.in)) {
-    write_complaint(io.err, {out_of_memory});
+    write_diagnostic(io.err, {out_of_memory});
     return EXIT_FAILURE;
   }
   // GCOVR_EXCL_STOP
   try {
     play_game(io, thread_engine());
+    // The player stopped: what follows the stop word is left for whatever
+    // reads the input next.
+    leave_unread_input(io.in);
     close_output(io.out);
     return EXIT_SUCCESS;
   } catch (const std::bad_alloc&) {
-    write_complaint(io.err, {out_of_memory});
+    write_diagnostic(io.err, {out_of_memory});
   } catch (const std::exception& failure) {
-    write_complaint(io.err, {"velmora: ", failure.what(), "\n"});
+    write_diagnostic(io.err, {"velmora: ", failure.what(), "\n"});
   }
   return EXIT_FAILURE;
 }

@@ -76,22 +76,25 @@ line_contents judge_line(std::string_view raw_line) {
   return {line_contents::kind::other, {}, is_valid_utf8(raw_line)};
 }
 
-void complain(int err, std::string_view raw_line, bool valid_utf8) {
-  // A valid line is quoted from where it lies: a copy of a long line would
-  // double what it costs. An invalid one is repaired a piece at a time.
-  if (valid_utf8) {
-    write_complaint(err, {raw_line, complaint_suffix});
+void write_not_a_number(const player_streams& io, std::string_view raw_line,
+                        bool valid_utf8) {
+  // A line that needs no change is quoted from where it lies: a copy of a
+  // long line would double what it costs. Any other is shown a piece at a
+  // time.
+  if (valid_utf8 && !io.err_is_terminal) {
+    write_diagnostic(io.err, {raw_line, complaint_suffix});
     return;
   }
-  std::array<char, PIPE_BUF> repaired{};
+  const auto show = io.err_is_terminal ? repair_utf8_for_terminal : repair_utf8;
+  std::array<char, PIPE_BUF> piece{};
   do {
-    const std::size_t size = repair_utf8(raw_line, repaired);
-    write_complaint(err, {std::string_view(repaired.data(), size),
-                          raw_line.empty() ? complaint_suffix : ""});
+    const std::size_t size = show(raw_line, piece);
+    write_diagnostic(io.err, {std::string_view(piece.data(), size),
+                              raw_line.empty() ? complaint_suffix : ""});
   } while (!raw_line.empty());
 }
 
-DigitsOrStop ask_digits(player_streams& io, number_length length) {
+DigitsOrStop ask_digits(player_streams& io, number_range range) {
   for (;;) {
     const std::optional<std::string_view> line = read_line(io.in);
     if (!line) {
@@ -101,8 +104,8 @@ DigitsOrStop ask_digits(player_streams& io, number_length length) {
     const line_contents contents = judge_line(*line);
     switch (contents.what) {
       case line_contents::kind::number:
-        // The only step in which the two lengths differ.
-        if (length == number_length::any || value_of(contents.digits)) {
+        // The only step in which the two ranges differ.
+        if (range == number_range::any_size || value_of(contents.digits)) {
           return contents.digits;
         }
         break;
@@ -112,12 +115,12 @@ DigitsOrStop ask_digits(player_streams& io, number_length length) {
       case line_contents::kind::other:
         break;
     }
-    complain(io.err, *line, contents.valid_utf8);
+    write_not_a_number(io, *line, contents.valid_utf8);
   }
 }
 
 NumberOrStop ask_number(player_streams& io) {
-  const DigitsOrStop digits = ask_digits(io, number_length::up_to_32_bits);
+  const DigitsOrStop digits = ask_digits(io, number_range::fits_32_bits);
   if (std::holds_alternative<stop_signal>(digits)) {
     return stop_signal{};
   }

@@ -60,24 +60,29 @@ struct line_contents {
 // or else something other. A line that is not valid UTF-8 is always other.
 line_contents judge_line(std::string_view raw_line);
 
-// Writes the complaint about `raw_line` to `err`: the line as read, with its
-// line feed, then " is not a number!\n". Bytes that are not valid UTF-8
+// Writes the complaint about `raw_line` to `io.err`: the line as read, with
+// its line feed, then " is not a number!\n". Bytes that are not valid UTF-8
 // (`valid_utf8` false, as judge_line tells) are shown as U+FFFD, so that the
-// complaint always is valid UTF-8. A complaint of up to PIPE_BUF bytes
-// leaves in one write; a longer one may take several. A failure to write is
-// ignored, as write_complaint does.
-void complain(int err, std::string_view raw_line, bool valid_utf8);
+// complaint always is valid UTF-8. On a terminal (`io.err_is_terminal`) the
+// line's control characters are shown in caret notation, as
+// repair_utf8_for_terminal shows them; anywhere else the line is quoted byte
+// for byte. A complaint of up to PIPE_BUF bytes, as quoted, leaves in one
+// write; a longer one may take several. A failure to write is ignored, as
+// write_diagnostic does.
+void write_not_a_number(const player_streams& io, std::string_view raw_line,
+                        bool valid_utf8);
 
-// How long a number the prompt takes.
-enum class number_length { up_to_32_bits, any };
+// Which numbers the prompt takes: those that fit in 32 bits (up to
+// 4294967295), or numbers of any size.
+enum class number_range { fits_32_bits, any_size };
 
-// Reads lines from `io.in` until one holds a number of the given length or a
+// Reads lines from `io.in` until one holds a number in the given range or a
 // stop word, and returns that number's digits (see DigitsOrStop for how long
 // they stay valid). A line that holds neither draws its complaint on
 // `io.err`. A stop word, and the end of the input, write "Stopping...\n" to
 // `io.out` and return the stop signal. Throws when reading `io.in` or
 // writing `io.out` fails, and std::bad_alloc when memory runs out.
-DigitsOrStop ask_digits(player_streams& io, number_length length);
+DigitsOrStop ask_digits(player_streams& io, number_range range);
 
 // As ask_digits for numbers up to 4294967295, returning the number's value.
 NumberOrStop ask_number(player_streams& io);

@@ -16,18 +16,18 @@
 
 namespace {
 
-[[noreturn]] void throw_stream_failure(const char* what_failed, int error) {
-  throw std::runtime_error(std::string(what_failed) + ": " +
-                           std::strerror(error));
-}
-
-// Waits until `fd` is ready for `events`. Whatever else poll says (the other
+// Waits until `fd` is ready for `events`. Returns 0, or the errno of a
+// failed wait. Whatever poll finds wrong with the stream itself (the other
 // end gone, the descriptor broken) is left for the next read or write to
 // report.
-void wait_for(int fd, short events) {
+int wait_for(int fd, short events) {
   pollfd watched{fd, events, 0};
-  while (::poll(&watched, 1, -1) < 0 && errno == EINTR) {
+  while (::poll(&watched, 1, -1) < 0) {
+    if (errno != EINTR) {
+      return errno;
+    }
   }
+  return 0;
 }
 
 bool is_not_ready(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
@@ -59,7 +59,9 @@ int write_all(int fd, std::initializer_list<std::string_view> parts) {
       if (!is_not_ready(errno)) {
         return errno;
       }
-      wait_for(fd, POLLOUT);
+      if (const int error = wait_for(fd, POLLOUT); error != 0) {
+        return error;
+      }
       continue;
     }
     if (written == 0) {
@@ -133,11 +135,10 @@ void read_more(line_reader& reader) {
     if (errno == EINTR) {
       continue;
     }
-    if (is_not_ready(errno)) {
-      wait_for(reader.fd, POLLIN);
-      continue;
+    const int error = is_not_ready(errno) ? wait_for(reader.fd, POLLIN) : errno;
+    if (error != 0) {
+      throw_failure("cannot read standard input", error);
     }
-    throw_stream_failure("cannot read standard input", errno);
   }
 }
 
@@ -184,18 +185,42 @@ std::optional<std::string_view> read_line(line_reader& reader) {
 
 void write_message(int out, std::initializer_list<std::string_view> parts) {
   if (const int error = write_all(out, parts); error != 0) {
-    throw_stream_failure("cannot write standard output", error);
+    throw_failure("cannot write standard output", error);
   }
 }
 
-void write_complaint(int err, std::initializer_list<std::string_view> parts) {
+void write_diagnostic(int err, std::initializer_list<std::string_view> parts) {
   static_cast<void>(write_all(err, parts));
+}
+
+void leave_unread_input(line_reader& reader) {
+  const auto unread = static_cast<off_t>(reader.filled - reader.start);
+  if (unread > 0 && ::lseek(reader.fd, -unread, SEEK_CUR) < 0 &&
+      errno != ESPIPE) {
+    throw_failure("cannot read standard input", errno);
+  }
+}
+
+void throw_failure(std::string_view what_failed, int error) {
+  std::string message(what_failed);
+  message += ": ";
+  message += std::strerror(error);
+  throw std::runtime_error(message);
+}
+
+player_streams standard_streams() {
+  player_streams io;
+  io.in.fd = STDIN_FILENO;
+  io.out = STDOUT_FILENO;
+  io.err = STDERR_FILENO;
+  io.err_is_terminal = ::isatty(STDERR_FILENO) == 1;
+  return io;
 }
 
 void close_output(int out) {
   // On Linux the descriptor is gone even when close is interrupted, so only
   // a real failure counts.
   if (::close(out) != 0 && errno != EINTR) {
-    throw_stream_failure("cannot write standard output", errno);
+    throw_failure("cannot write standard output", errno);
   }
 }

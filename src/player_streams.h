@@ -2,11 +2,10 @@
 // The three streams the game talks to the player through, and the only code
 // that reads or writes them. They are used as file descriptors, with no
 // buffering of their own: every message leaves as it is written. A stream
-// that is not ready (one a parent process left non-blocking) is waited for;
-// an interrupted call is made again; a short write is followed by the rest.
-// A failure of the input or the output stream is thrown as
-// std::runtime_error whose what() is the whole message to show, such as
-// "cannot write standard output: No space left on device".
+// that is not ready (one a parent process left non-blocking) is waited for,
+// and a failure of that wait is the stream's failure; an interrupted call is
+// made again; a short write is followed by the rest. A failure of the input
+// or the output stream is thrown as by throw_failure.
 #pragma once
 
 #include <cstddef>
@@ -45,7 +44,14 @@ struct player_streams {
   line_reader in;
   int out = -1;
   int err = -1;
+  // Standard error is a terminal: what the player typed is quoted there
+  // with its control characters made visible.
+  bool err_is_terminal = false;
 };
+
+// The process's standard input, output and error, and whether standard
+// error is a terminal, as they are when the game starts.
+player_streams standard_streams();
 
 // Reads the next line from `reader`: every byte up to and including the next
 // line feed, or up to the end of the input when no line feed follows. Any
@@ -68,7 +74,19 @@ void write_message(int out, std::initializer_list<std::string_view> parts);
 
 // Writes `parts` to `err` as write_message does. A failure is ignored: there
 // is no better place left to report it.
-void write_complaint(int err, std::initializer_list<std::string_view> parts);
+void write_diagnostic(int err, std::initializer_list<std::string_view> parts);
+
+// Moves the offset of `reader`'s input back to just past the last line read
+// from it, so that whatever reads the same open file next (the next command
+// of a shell script) gets every byte the game did not use. An input that
+// cannot seek, such as a pipe or a terminal, is left as it is. Throws when
+// the seek fails otherwise.
+void leave_unread_input(line_reader& reader);
+
+// Throws std::runtime_error whose what() is `what_failed`, ": " and the
+// system's description of `error`: the form of every failure the game
+// reports, such as "cannot write standard output: No space left on device".
+[[noreturn]] void throw_failure(std::string_view what_failed, int error);
 
 // Closes `out` once the game is over, so that a failure the system reports
 // only at the close (as network file systems do) is still reported. Throws

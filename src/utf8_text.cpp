@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "utf8_text.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -144,6 +145,81 @@ std::size_t ascii_run(std::string_view bytes) {
   return length;
 }
 
+// Whether a terminal shows the ASCII character `b` as it is: the printable
+// ones, tab and line feed. Every other one is a control it would act on.
+bool is_shown_as_is(unsigned char b) {
+  return (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n';
+}
+
+// The length of the run of ASCII characters at the start of `bytes` that a
+// terminal shows as they are.
+std::size_t shown_ascii_run(std::string_view bytes) {
+  std::size_t length = 0;
+  while (length < bytes.size() && is_shown_as_is(byte_at(bytes, length))) {
+    ++length;
+  }
+  return length;
+}
+
+// The caret notation of `character`, a well-formed character, when it is a
+// control character that a terminal would act on; empty otherwise. The text
+// is made in `room`.
+std::string_view caret_notation(std::string_view character,
+                                std::array<char, 3>& room) {
+  const unsigned char lead = byte_at(character, 0);
+  if (character.size() == 1 && !is_shown_as_is(lead)) {
+    // U+0000 to U+001F become ^@ to ^_, and DEL ^?.
+    room = {'^', static_cast<char>(lead ^ 0x40U), '\0'};
+    return {room.data(), 2};
+  }
+  if (character.size() == 2 && lead == 0xC2 && byte_at(character, 1) < 0xA0) {
+    // U+0080 to U+009F, whose second byte is 0x80 to 0x9F, stand for ESC
+    // and 0x40 to 0x5F.
+    room = {'^', '[', static_cast<char>(byte_at(character, 1) - 0x40U)};
+    return {room.data(), 3};
+  }
+  return {};
+}
+
+// Where a repair is shown: anywhere (a pipe, a file), or on a terminal.
+enum class display { anywhere, terminal };
+
+// repair_utf8, and repair_utf8_for_terminal for display::terminal.
+std::size_t repair(std::string_view& bytes, std::span<char> out,
+                   display where) {
+  static constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
+  std::size_t written = 0;
+  while (!bytes.empty()) {
+    // Most of a line is ASCII, which is copied a run at a time.
+    const std::string_view fits = bytes.substr(0, out.size() - written);
+    const std::size_t ascii =
+        where == display::terminal ? shown_ascii_run(fits) : ascii_run(fits);
+    if (ascii > 0) {
+      bytes.copy(out.subspan(written).data(), ascii);
+      written += ascii;
+      bytes.remove_prefix(ascii);
+      continue;
+    }
+    const utf8_unit unit = first_unit(bytes);
+    std::string_view shown =
+        unit.well_formed ? bytes.substr(0, unit.length) : replacement_character;
+    std::array<char, 3> caret{};
+    if (where == display::terminal && unit.well_formed) {
+      if (const std::string_view control = caret_notation(shown, caret);
+          !control.empty()) {
+        shown = control;
+      }
+    }
+    if (shown.size() > out.size() - written) {
+      break;
+    }
+    shown.copy(out.subspan(written).data(), shown.size());
+    written += shown.size();
+    bytes.remove_prefix(unit.length);
+  }
+  return written;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
@@ -161,28 +237,12 @@ bool is_valid_utf8(std::string_view bytes) {
 }
 
 std::size_t repair_utf8(std::string_view& bytes, std::span<char> out) {
-  static constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
-  std::size_t written = 0;
-  while (!bytes.empty()) {
-    // Most of a line is ASCII, which is copied a run at a time.
-    const std::size_t ascii = ascii_run(bytes.substr(0, out.size() - written));
-    if (ascii > 0) {
-      bytes.copy(out.subspan(written).data(), ascii);
-      written += ascii;
-      bytes.remove_prefix(ascii);
-      continue;
-    }
-    const utf8_unit unit = first_unit(bytes);
-    const std::string_view shown =
-        unit.well_formed ? bytes.substr(0, unit.length) : replacement_character;
-    if (shown.size() > out.size() - written) {
-      break;
-    }
-    shown.copy(out.subspan(written).data(), shown.size());
-    written += shown.size();
-    bytes.remove_prefix(unit.length);
-  }
-  return written;
+  return repair(bytes, out, display::anywhere);
+}
+
+std::size_t repair_utf8_for_terminal(std::string_view& bytes,
+                                     std::span<char> out) {
+  return repair(bytes, out, display::terminal);
 }
 
 std::string_view trim_white_space(std::string_view text) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// UTF-8 text as the player types it: checking it, repairing it for display,
-// and trimming the white space around it. Every function takes arbitrary
-// bytes; none reads outside the view it is given.
+// UTF-8 text as the player types it: checking it, repairing it for display
+// (on a terminal, with its control characters made visible), and trimming
+// the white space around it. Every function takes arbitrary bytes; none
+// reads outside the view it is given.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,17 @@ inline constexpr std::size_t longest_utf8_character = 4;
 // whole, in pieces as large as `out`.
 // REQUIRES: out.size() >= longest_utf8_character.
 std::size_t repair_utf8(std::string_view& bytes, std::span<char> out);
+
+// As repair_utf8, for a terminal: each control character but tab and line
+// feed is shown in caret notation, as a terminal's echo shows it, so that
+// nothing written can move the cursor, clear the screen or start an escape
+// sequence. U+0000 to U+001F are "^@" to "^_" (ESC is "^[", CR is "^M"), DEL
+// is "^?", and U+0080 to U+009F are shown in their 7-bit form, ESC and one
+// byte: "^[@" to "^[_" (U+009B is "^[["). Every other character, and U+FFFD
+// for each maximal ill-formed subpart, is as repair_utf8 writes it.
+// REQUIRES: out.size() >= longest_utf8_character.
+std::size_t repair_utf8_for_terminal(std::string_view& bytes,
+                                     std::span<char> out);
 
 // Returns `text` without the characters with the Unicode White_Space property
 // at its start and at its end (U+0009 to U+000D, U+0020, U+0085, U+00A0,

@@ -209,8 +209,8 @@ TEST(Complain, QuotesTheRawLineAndRepairsOnlyBrokenUtf8) {
   for (const auto& sample : cases) {
     SCOPED_TRACE(testing::PrintToString(sample.raw_line.substr(0, 40)));
     stream_fixture io("");
-    complain(io.streams().err, sample.raw_line,
-             judge_line(sample.raw_line).valid_utf8);
+    write_not_a_number(io.streams(), sample.raw_line,
+                       judge_line(sample.raw_line).valid_utf8);
     EXPECT_EQ(sample.complaint, io.err());
   }
 }
@@ -255,16 +255,16 @@ TEST(AskNumber, ComplainsWithTheRepairedLineWhenItIsNotUtf8) {
 TEST(AskDigits, ReturnsTheDigitsWithoutLeadingZeros) {
   stream_fixture io("1e9\n 00100000000000000000000 \nstop\n");
   EXPECT_EQ(DigitsOrStop{"100000000000000000000"sv},
-            ask_digits(io.streams(), number_length::any));
+            ask_digits(io.streams(), number_range::any_size));
   EXPECT_EQ("1e9\n is not a number!\n", io.err());
   EXPECT_EQ(DigitsOrStop{stop_signal{}},
-            ask_digits(io.streams(), number_length::any));
+            ask_digits(io.streams(), number_range::any_size));
 }
 
 TEST(AskDigits, RefusesWhatDoesNotFitIn32BitsOnlyWhenAskedTo) {
   stream_fixture io("4294967296\n4294967295\n");
   EXPECT_EQ(DigitsOrStop{"4294967295"sv},
-            ask_digits(io.streams(), number_length::up_to_32_bits));
+            ask_digits(io.streams(), number_range::fits_32_bits));
   EXPECT_EQ("4294967296\n is not a number!\n", io.err());
 }
 

@@ -124,10 +124,10 @@ TEST(ReadLine, ThrowsWhenReadingFails) {
 TEST(WriteMessage, WritesAllPartsInOrderAndThrowsOnFailure) {
   stream_fixture io("");
   write_message(io.streams().out, {"one ", "", "two\n"});
-  write_complaint(io.streams().err, {"three", " four\n"});
+  write_diagnostic(io.streams().err, {"three", " four\n"});
   EXPECT_EQ("one two\n", io.out());
   EXPECT_EQ("three four\n", io.err());
-  write_complaint(-1, {"ignored\n"});
+  write_diagnostic(-1, {"ignored\n"});
   try {
     write_message(-1, {"lost\n"});
     ADD_FAILURE() << "no failure";

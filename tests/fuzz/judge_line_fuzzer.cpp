@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // One fixture serves every input: its standard error is emptied each time.
   static stream_fixture io("");
   stream_fixture::empty(io.streams().err);
-  complain(io.streams().err, raw_line, contents.valid_utf8);
+  write_not_a_number(io.streams(), raw_line, contents.valid_utf8);
   const std::string complaint = io.err();
   const std::string suffix(complaint_suffix);
   using kind = line_contents::kind;
