@@ -195,8 +195,14 @@ void write_diagnostic(int err, std::initializer_list<std::string_view> parts) {
 
 void leave_unread_input(line_reader& reader) {
   const auto unread = static_cast<off_t>(reader.filled - reader.start);
-  if (unread > 0 && ::lseek(reader.fd, -unread, SEEK_CUR) < 0 &&
-      errno != ESPIPE) {
+  if (unread == 0) {
+    return;
+  }
+  if (::lseek(reader.fd, -unread, SEEK_CUR) >= 0) {
+    // The bytes given back are no longer the reader's own.
+    reader.filled = reader.start;
+    reader.ended = false;
+  } else if (errno != ESPIPE) {
     throw_failure("cannot read standard input", errno);
   }
 }

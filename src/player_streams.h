@@ -79,8 +79,9 @@ void write_diagnostic(int err, std::initializer_list<std::string_view> parts);
 // Moves the offset of `reader`'s input back to just past the last line read
 // from it, so that whatever reads the same open file next (the next command
 // of a shell script) gets every byte the game did not use. An input that
-// cannot seek, such as a pipe or a terminal, is left as it is. Throws when
-// the seek fails otherwise.
+// cannot seek, such as a pipe or a terminal, is left as it is. Either way,
+// `reader` reads on from the first byte not yet handed out. Throws when the
+// seek fails otherwise.
 void leave_unread_input(line_reader& reader);
 
 // Throws std::runtime_error whose what() is `what_failed`, ": " and the

@@ -215,6 +215,39 @@ TEST(Complain, QuotesTheRawLineAndRepairsOnlyBrokenUtf8) {
   }
 }
 
+TEST(Complain, ShowsControlCharactersOnATerminal) {
+  // Longer than a pipe takes in one write once shown: each ESC takes two
+  // bytes.
+  const std::string long_escapes = std::string(3000, '\x1B') + "\n";
+  std::string long_shown;
+  for (int i = 0; i < 3000; ++i) {
+    long_shown += "^[";
+  }
+  long_shown += "\n is not a number!\n";
+  const struct {
+    std::string_view raw_line;
+    std::string_view complaint;
+  } cases[] = {
+      {"abc\n", "abc\n is not a number!\n"},
+      {"\x1B[A\n", "^[[A\n is not a number!\n"},
+      {"\x1B[H\x1B[2J\n", "^[[H^[[2J\n is not a number!\n"},
+      {"\tx\r\n", "\tx^M\n is not a number!\n"},
+      {"abc\r", "abc^M is not a number!\n"},
+      {"\xC2\x9B"
+       "A\xFF\n",
+       "^[[A\xEF\xBF\xBD\n is not a number!\n"},
+      {long_escapes, long_shown},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(testing::PrintToString(sample.raw_line.substr(0, 40)));
+    stream_fixture io("");
+    io.streams().err_is_terminal = true;
+    write_not_a_number(io.streams(), sample.raw_line,
+                       judge_line(sample.raw_line).valid_utf8);
+    EXPECT_EQ(sample.complaint, io.err());
+  }
+}
+
 TEST(AskNumber, ComplainsAboutEachLineUntilOneHoldsANumber) {
   stream_fixture io("abc\n\n-1\n4294967296\n 42 \n99\n");
   EXPECT_EQ(NumberOrStop{42U}, ask_number(io.streams()));

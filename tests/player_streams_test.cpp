@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +117,45 @@ TEST(ReadLine, ThrowsWhenReadingFails) {
   line_reader reader{.fd = -1};
   try {
     static_cast<void>(read_line(reader));
+    ADD_FAILURE() << "no failure";
+  } catch (const std::runtime_error& failure) {
+    EXPECT_STREQ("cannot read standard input: Bad file descriptor",
+                 failure.what());
+  }
+}
+
+TEST(LeaveUnreadInput, GivesBackWhatFollowsTheLastLineRead) {
+  // However the bytes arrived, a file's offset ends just past the last line
+  // handed out, and the rest is there for the next reader of the file.
+  const std::string rest = "after\n" + std::string(200'000, 'x');
+  for (const std::size_t first_size : {std::size_t{3}, first_read_size}) {
+    SCOPED_TRACE(first_size);
+    line_reader reader{.fd = stream_fixture::file_holding("5\nq\n" + rest),
+                       .first_size = first_size};
+    EXPECT_EQ("5\n", read_line(reader));
+    EXPECT_EQ("q\n", read_line(reader));
+    leave_unread_input(reader);
+    EXPECT_EQ(4, ::lseek(reader.fd, 0, SEEK_CUR));
+    EXPECT_EQ("after\n", read_line(reader));
+    ::close(reader.fd);
+  }
+}
+
+TEST(LeaveUnreadInput, LeavesAnInputThatCannotSeek) {
+  std::array<int, 2> ends{};
+  ASSERT_EQ(0, ::pipe(ends.data()));
+  ASSERT_EQ(4, ::write(ends[1], "q\nx\n", 4));
+  line_reader reader{.fd = ends[0]};
+  EXPECT_EQ("q\n", read_line(reader));
+  EXPECT_NO_THROW(leave_unread_input(reader));
+  EXPECT_EQ("x\n", read_line(reader));
+  ::close(ends[0]);
+  ::close(ends[1]);
+
+  line_reader broken{.fd = -1};
+  broken.filled = 2;
+  try {
+    leave_unread_input(broken);
     ADD_FAILURE() << "no failure";
   } catch (const std::runtime_error& failure) {
     EXPECT_STREQ("cannot read standard input: Bad file descriptor",

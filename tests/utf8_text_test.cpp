@@ -233,6 +233,47 @@ TEST(Utf8, RepairsAPieceAtATimeWithoutSplittingACharacter) {
   EXPECT_EQ(0U, repair_utf8(bytes, out));
 }
 
+TEST(Utf8ForTerminal, ShowsControlCharactersAsATerminalEchoesThem) {
+  const struct {
+    std::string_view bytes;
+    std::string_view shown;
+  } cases[] = {
+      // Keys that send escape sequences, and sequences that would clear the
+      // screen or set the window's title.
+      {"\x1B[A", "^[[A"},
+      {"\x1B[H\x1B[2J", "^[[H^[[2J"},
+      {"\x1B]0;title\x07", "^[]0;title^G"},
+      {"\x1B", "^["},
+      // The ends of the C0 range, DEL, and CR wherever it stands.
+      {"\0"sv, "^@"},
+      {"\x01\x08\x0B\x0C\x0D\x1F", "^A^H^K^L^M^_"},
+      {"\x7F", "^?"},
+      {"7\r\n", "7^M\n"},
+      // C1 controls in their 7-bit form, ESC and one byte.
+      {"\xC2\x80", "^[@"},
+      {"\xC2\x85", "^[E"},
+      {"\xC2\x9B"
+       "2J",
+       "^[[2J"},
+      {"\xC2\x9F", "^[_"},
+      // What a terminal shows as it is stays so: tab, line feed, printable
+      // ASCII, the characters beside the C1 range, and all the rest.
+      {"a\tb ~\n", "a\tb ~\n"},
+      {"^[ \xC2\xA0 \xC3\x80 \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "^[ \xC2\xA0 \xC3\x80 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      // Ill-formed bytes are U+FFFD, as anywhere, even a lone C1 byte.
+      {"\x9B\xC2\n", "\xEF\xBF\xBD\xEF\xBF\xBD\n"},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(testing::PrintToString(sample.bytes));
+    for (const std::size_t piece : piece_sizes) {
+      EXPECT_EQ(sample.shown,
+                repaired_text(sample.bytes, piece, repair_utf8_for_terminal))
+          << piece;
+    }
+  }
+}
+
 TEST(Utf8, ReadsNoFurtherThanTheViewEnds) {
   // The view stops inside a sequence whose remaining bytes lie beyond it.
   const std::string_view whole = "\xE2\x82\xAC\xF0\x9F\x98\x80";
