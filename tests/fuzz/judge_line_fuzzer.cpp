@@ -115,6 +115,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   require(decode(complaint).has_value(), "a complaint is valid UTF-8");
   require(complaint == model_repair(raw_line) + suffix,
           "a complaint shows each maximal ill-formed subpart as U+FFFD");
+  // On a terminal, no byte of the line reaches it as a control.
+  stream_fixture::empty(io.streams().err);
+  io.streams().err_is_terminal = true;
+  write_not_a_number(io.streams(), raw_line, contents.valid_utf8);
+  io.streams().err_is_terminal = false;
+  const std::string on_terminal = io.err();
+  require(on_terminal == model_terminal_display(raw_line) + suffix,
+          "a complaint on a terminal shows each control in caret notation");
+  require(std::none_of(on_terminal.begin(), on_terminal.end(),
+                       [](char c) {
+                         const auto b = static_cast<unsigned char>(c);
+                         return (b < 0x20 && b != '\t' && b != '\n') ||
+                                b == 0x7F;
+                       }),
+          "a complaint on a terminal holds no C0 control but tab and LF");
   require(complaint.size() >= suffix.size() &&
               complaint.compare(complaint.size() - suffix.size(), suffix.size(),
                                 suffix) == 0,

@@ -116,3 +116,28 @@ inline std::string model_repair(std::string_view bytes) {
   }
   return repaired;
 }
+
+// `bytes` as a terminal is to show them: repaired as model_repair does, then
+// each control code point but tab and line feed in caret notation, "^" and
+// the character 64 places on (U+001B is "^["; DEL, 64 places back, "^?"),
+// and each C1 control as ESC and its 7-bit byte, "^[" and the character 64
+// places back (U+009B is "^[[").
+inline std::string model_terminal_display(std::string_view bytes) {
+  const std::string repaired = model_repair(bytes);
+  std::string shown;
+  std::string_view rest = repaired;
+  while (const std::optional<decoded_character> first = decode_first(rest)) {
+    const char32_t c = first->value;
+    if ((c < 0x20 && c != U'\t' && c != U'\n') || c == 0x7F) {
+      shown += '^';
+      shown += static_cast<char>(c == 0x7F ? c - 64 : c + 64);
+    } else if (c >= 0x80 && c <= 0x9F) {
+      shown += "^[";
+      shown += static_cast<char>(c - 64);
+    } else {
+      shown.append(rest.substr(0, first->length));
+    }
+    rest.remove_prefix(first->length);
+  }
+  return shown;
+}
