@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The game on a pseudo-terminal, as a player at a keyboard meets it: the
-// terminal echoes what is typed, and Ctrl-D ends the input.
+// terminal echoes what is typed, Ctrl-D ends the input, and a line quoted
+// back shows what the terminal showed when it was typed, whatever keys made
+// it. Lines from a pipe quoted onto a terminal cannot act on it either.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,10 +11,13 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "e2e_support.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 TEST(Terminal, PlaysAndStopsOnControlD) {
   if (const auto why = cannot_run(test_need::pseudo_terminal)) {
@@ -52,6 +57,143 @@ TEST(Terminal, PlaysAndStopsOnControlD) {
       "0\r\nThat's correct! 0 in binary is 0!\r\nType 0 in binary\r\n"
       "Stopping...\r\n",
       screen);
+}
+
+TEST(Terminal, QuotesKeysAsTheTerminalEchoedThem) {
+  if (const auto why = cannot_run(test_need::pseudo_terminal)) {
+    GTEST_SKIP() << *why;
+  }
+  std::optional<pseudo_terminal> opened = open_pseudo_terminal();
+  ASSERT_TRUE(opened);
+  const int master = opened->master.get();
+  child_plan plan;
+  plan.in = stream_plan::file(opened->path, O_RDWR);
+  plan.out = stream_plan::file(opened->path, O_RDWR);
+  plan.err = stream_plan::file(opened->path, O_RDWR);
+  plan.own_session = true;
+  child_process child = start_velmora(plan);
+  const auto deadline = clock_type::now() + std::chrono::seconds(60);
+  std::string screen;
+  ASSERT_TRUE(read_until(master, screen, "numbers:\r\n", deadline));
+  ASSERT_EQ(2, ::write(master, "1\n", 2));
+  ASSERT_TRUE(read_until(master, screen, "Type 0 in binary\r\n", deadline));
+
+  // Each line is typed, echoed by the terminal, and quoted by the game.
+  const struct {
+    std::string_view name;
+    std::string keys;
+    std::string_view echoed;  // what the terminal shows as they are typed
+    std::string_view quoted;  // what the game shows of them
+  } lines[] = {
+      {"Up-arrow", "\x1B[A", "^[[A", "^[[A"},
+      {"Home", "\x1B[H", "^[[H", "^[[H"},
+      {"a screen clear", "\x1B[H\x1B[2J", "^[[H^[[2J", "^[[H^[[2J"},
+      {"a title set", "\x1B]0;velmora\x07", "^[]0;velmora^G", "^[]0;velmora^G"},
+      {"a lone ESC", "\x1B", "^[", "^["},
+      {"NUL", "a\0b"s, "a^@b", "a^@b"},
+      {"a tab", "a\tb", "a\tb", "a\tb"},
+      // The terminal echoes a C1 control as it is, and acts on it; the game
+      // shows its 7-bit form.
+      {"CSI, a C1 control",
+       "\xC2\x9B"
+       "A",
+       "\xC2\x9B"
+       "A",
+       "^[[A"},
+  };
+  for (const auto& line : lines) {
+    SCOPED_TRACE(std::string(line.name));
+    screen.clear();
+    const std::string typed = line.keys + "\n";
+    ASSERT_EQ(static_cast<ssize_t>(typed.size()),
+              ::write(master, typed.data(), typed.size()));
+    EXPECT_TRUE(read_until(master, screen, "not a number!\r\n", deadline));
+    EXPECT_EQ(std::string(line.echoed) + "\r\n" + std::string(line.quoted) +
+                  "\r\n is not a number!\r\n",
+              screen);
+  }
+  screen.clear();
+  ASSERT_EQ(2, ::write(master, "q\n", 2));
+  EXPECT_TRUE(read_until(master, screen, "Stopping...\r\n", deadline));
+  EXPECT_EQ("q\r\nStopping...\r\n", screen);
+  EXPECT_EQ(0, finish(child, "", deadline).exit_status);
+}
+
+// Lines of control characters, and how a complaint shows each on a
+// terminal and on a pipe.
+struct shown_line {
+  std::string_view name;
+  std::string line;
+  std::string on_terminal;  // as the terminal receives it, CR LF for LF
+  std::string on_pipe;
+};
+
+const shown_line control_lines[] = {
+    {"an escape sequence", "\x1B[31mred\n", "^[[31mred\r\n", "\x1B[31mred\n"},
+    {"DEL", "x\x7F\n", "x^?\r\n", "x\x7F\n"},
+    {"BEL and BS", "\a\b\n", "^G^H\r\n", "\a\b\n"},
+    {"NUL", "\0\n"s, "^@\r\n", "\0\n"s},
+    {"CSI, a C1 control",
+     "\xC2\x9B"
+     "2J\n",
+     "^[[2J\r\n",
+     "\xC2\x9B"
+     "2J\n"},
+    {"NEL inside a line",
+     "a\xC2\x85"
+     "b\n",
+     "a^[Eb\r\n",
+     "a\xC2\x85"
+     "b\n"},
+    {"CR before LF", "x\r\n", "x^M\r\n", "x\r\n"},
+    {"ill-formed UTF-8 and ESC", "\xFF\x1B\n", "\xEF\xBF\xBD^[\r\n",
+     "\xEF\xBF\xBD\x1B\n"},
+    // The input ends here, without a line feed.
+    {"CR at the end of the input", "abc\r", "abc^M", "abc\r"},
+};
+
+// The game at its limit prompt with every control line on standard input.
+std::string control_input() {
+  std::string input;
+  for (const shown_line& sample : control_lines) {
+    input += sample.line;
+  }
+  return input;
+}
+
+TEST(Terminal, ShowsControlCharactersOfPipedLinesInCaretNotation) {
+  // Standard input and output are pipes, standard error the terminal.
+  if (const auto why = cannot_run(test_need::pseudo_terminal)) {
+    GTEST_SKIP() << *why;
+  }
+  std::optional<pseudo_terminal> opened = open_pseudo_terminal();
+  ASSERT_TRUE(opened);
+  // The test keeps the terminal open, so that it stays readable once the
+  // game has gone.
+  const unique_fd terminal(::open(opened->path.c_str(), O_RDWR | O_NOCTTY));
+  ASSERT_TRUE(terminal);
+  child_plan plan;
+  plan.err = stream_plan::file(opened->path, O_WRONLY | O_NOCTTY);
+  std::string expected;
+  for (const shown_line& sample : control_lines) {
+    expected += sample.on_terminal + " is not a number!\r\n";
+  }
+  const child_outcome outcome = run_velmora(control_input(), plan);
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ(welcome + stopping, outcome.out);
+  std::string screen;
+  EXPECT_TRUE(read_until(opened->master.get(), screen, expected,
+                         clock_type::now() + std::chrono::seconds(60)));
+  EXPECT_EQ(expected, screen);
+}
+
+TEST(Terminal, QuotesTheSameLinesOnAPipeByteForByte) {
+  std::string err;
+  for (const shown_line& sample : control_lines) {
+    err += sample.on_pipe + not_a_number;
+  }
+  expect_session(
+      {"control lines on a pipe", control_input(), welcome + stopping, err});
 }
 
 }  // namespace
