@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Whole sessions on pipes, checked byte for byte: the judging of every kind
 // of line, the stop words, the points the game decides for itself, and the
-// numbers it draws.
+// numbers it draws; and sessions read from a file that the next command of a
+// script reads on from where the game stopped.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
@@ -172,6 +178,93 @@ TEST(Session, DrawsWithoutBiasAtALimitAboveTwoToThe31) {
   // A standard deviation is 0.0075 at 1/3, 0.008 at 1/2.
   EXPECT_GT(share, 0.27);
   EXPECT_LT(share, 0.40);
+}
+
+// A file of the test's own that holds `bytes`, open for reading at its
+// start, and gone from its folder already.
+unique_fd file_holding(std::string_view bytes) {
+  std::string path = testing::TempDir() + "velmora-input-XXXXXX";
+  unique_fd file(::mkstemp(path.data()));
+  if (!file) {
+    ADD_FAILURE() << "cannot create " << path;
+    return file;
+  }
+  ::unlink(path.c_str());
+  EXPECT_EQ(static_cast<ssize_t>(bytes.size()),
+            ::write(file.get(), bytes.data(), bytes.size()));
+  EXPECT_EQ(0, ::lseek(file.get(), 0, SEEK_SET));
+  return file;
+}
+
+// Everything `fd` has left to read from where its offset stands.
+std::string rest_of(int fd) {
+  std::string text;
+  std::array<char, 65536> buffer{};
+  for (ssize_t got = 0; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
+    text.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+TEST(Session, LeavesTheRestOfAFileToTheNextReader) {
+  // The game reads a file ahead of the line it judges; when it stops, the
+  // file's offset, shared with whoever reads the same open file next, is
+  // just past the stop word.
+  std::string long_rest;
+  for (int line = 0; line < 20'000; ++line) {
+    long_rest += "line " + std::to_string(line) + " after the game\n";
+  }
+  const struct {
+    std::string_view name;
+    session_case game;
+    std::string rest;
+  } cases[] = {
+      {"a stop word at the limit prompt",
+       {"", "q\n", welcome + stopping, ""},
+       "after\n"},
+      {"a stop word at the answer prompt",
+       {"", "1\n0\nquit\n",
+        welcome + zero_question + zero_right + zero_question + stopping, ""},
+       "after\n"},
+      {"after junk lines",
+       {"", "abc\n\n1\nx\n stop\r\n", welcome + zero_question + stopping,
+        "abc\n" + not_a_number + "\n" + not_a_number + "x\n" + not_a_number},
+       "\nafter\n"},
+      {"after a limit of 0",
+       {"", "0\nexit\n", welcome + stopping, limit_too_low},
+       "q\n"},
+      {"more than one read's worth after the stop word",
+       {"", "1\n:q\n", welcome + zero_question + stopping, ""},
+       long_rest},
+      {"the end of the input",
+       {"", "1\n0",
+        welcome + zero_question + zero_right + zero_question + stopping, ""},
+       ""},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(std::string(sample.name));
+    const unique_fd input = file_holding(sample.game.input + sample.rest);
+    child_plan plan;
+    plan.in = stream_plan::given(input.get());
+    const child_outcome outcome = run_velmora("", plan);
+    EXPECT_EQ(0, outcome.exit_status);
+    EXPECT_EQ(sample.game.out, outcome.out);
+    EXPECT_EQ(sample.game.err, outcome.err);
+    EXPECT_TRUE(sample.rest == rest_of(input.get()))
+        << "the rest of the file is not what follows the game's lines";
+  }
+}
+
+TEST(Session, LeavesTheRestOfAFileToTheNextCommandOfAScript) {
+  // { velmora >/dev/null; cat; } < file
+  const unique_fd input = file_holding("5\nq\nafter\n");
+  child_plan plan;
+  plan.in = stream_plan::given(input.get());
+  plan.prefix = {"sh", "-c", "\"$@\" >/dev/null; exec cat", "sh"};
+  const child_outcome outcome = run_velmora("", plan);
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ("after\n", outcome.out);
+  EXPECT_EQ("", outcome.err);
 }
 
 }  // namespace
