@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <initializer_list>
@@ -233,6 +234,82 @@ TEST(Faults, NeedsTheSystemsEntropy) {
   expect_failure(failed,
                  "velmora: cannot read the system's entropy: Input/output "
                  "error\n");
+}
+
+// A pipe of one page whose test's end is left idle until the game is over:
+// for the game, a stream that is never ready.
+struct idle_pipe {
+  unique_fd read;
+  unique_fd write;
+};
+
+idle_pipe never_ready_pipe() {
+  std::array<int, 2> ends{-1, -1};
+  if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe2 failed";
+    return {};
+  }
+  idle_pipe pipe{unique_fd(ends[0]), unique_fd(ends[1])};
+  static_cast<void>(::fcntl(pipe.write.get(), F_SETPIPE_SZ, 4096));
+  return pipe;
+}
+
+TEST(Faults, FailsWhenWaitingForAStreamFails) {
+  // The game waits with poll for a stream that is not ready; strace makes
+  // every wait fail. On standard input and output that ends the game; on
+  // standard error the complaint is lost and the game goes on.
+  if (const auto why = cannot_run(test_need::strace)) {
+    GTEST_SKIP() << *why;
+  }
+  // Enough turns and complaints to fill a page.
+  std::string turns = "1\n";
+  for (int turn = 0; turn < 300; ++turn) {
+    turns += "0\n";
+  }
+  std::string junk = "1\n";
+  for (int line = 0; line < 100; ++line) {
+    junk += std::string(100, 'x') + "\n";
+  }
+  const std::string played =
+      welcome + zero_question + zero_right + zero_question + stopping;
+  const struct {
+    std::string_view name;
+    int stream;  // the one that is never ready
+    std::string input;
+    int exit_status;
+    std::string out;  // what the game wrote, where it is known whole
+    std::string err;
+  } cases[] = {
+      {"standard input", STDIN_FILENO, "", 1, welcome,
+       "velmora: cannot read standard input: Invalid argument\n"},
+      {"standard output", STDOUT_FILENO, turns + "q\n", 1, "",
+       "velmora: cannot write standard output: Invalid argument\n"},
+      {"standard error", STDERR_FILENO, junk + "0\nq\n", 0, played, ""},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(std::string(sample.name));
+    idle_pipe stream = never_ready_pipe();
+    child_plan plan;
+    if (sample.stream == STDIN_FILENO) {
+      make_nonblocking(stream.read.get());
+      plan.in = stream_plan::given(stream.read.get());
+    } else if (sample.stream == STDOUT_FILENO) {
+      make_nonblocking(stream.write.get());
+      plan.out = stream_plan::given(stream.write.get());
+    } else {
+      make_nonblocking(stream.write.get());
+      plan.err = stream_plan::given(stream.write.get());
+    }
+    plan.prefix =
+        under_strace({"-e", "trace=poll", "-e", "inject=poll:error=EINVAL"});
+    child_process child = start_velmora(plan);
+    const child_outcome outcome =
+        finish(child, sample.input, clock_type::now() + fault_deadline);
+    EXPECT_FALSE(outcome.timed_out);
+    EXPECT_EQ(sample.exit_status, outcome.exit_status);
+    EXPECT_EQ(sample.out, outcome.out);
+    EXPECT_EQ(sample.err, outcome.err);
+  }
 }
 
 }  // namespace
