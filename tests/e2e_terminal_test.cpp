@@ -94,12 +94,7 @@ TEST(Terminal, QuotesKeysAsTheTerminalEchoedThem) {
       {"a tab", "a\tb", "a\tb", "a\tb"},
       // The terminal echoes a C1 control as it is, and acts on it; the game
       // shows its 7-bit form.
-      {"CSI, a C1 control",
-       "\xC2\x9B"
-       "A",
-       "\xC2\x9B"
-       "A",
-       "^[[A"},
+      {"CSI, a C1 control", "\xC2\x9B\x41", "\xC2\x9B\x41", "^[[A"},
   };
   for (const auto& line : lines) {
     SCOPED_TRACE(std::string(line.name));
@@ -122,34 +117,25 @@ TEST(Terminal, QuotesKeysAsTheTerminalEchoedThem) {
 // Lines of control characters, and how a complaint shows each on a
 // terminal and on a pipe.
 struct shown_line {
-  std::string_view name;
   std::string line;
   std::string on_terminal;  // as the terminal receives it, CR LF for LF
   std::string on_pipe;
 };
 
 const shown_line control_lines[] = {
-    {"an escape sequence", "\x1B[31mred\n", "^[[31mred\r\n", "\x1B[31mred\n"},
-    {"DEL", "x\x7F\n", "x^?\r\n", "x\x7F\n"},
-    {"BEL and BS", "\a\b\n", "^G^H\r\n", "\a\b\n"},
-    {"NUL", "\0\n"s, "^@\r\n", "\0\n"s},
-    {"CSI, a C1 control",
-     "\xC2\x9B"
-     "2J\n",
-     "^[[2J\r\n",
-     "\xC2\x9B"
-     "2J\n"},
-    {"NEL inside a line",
-     "a\xC2\x85"
-     "b\n",
-     "a^[Eb\r\n",
-     "a\xC2\x85"
-     "b\n"},
-    {"CR before LF", "x\r\n", "x^M\r\n", "x\r\n"},
-    {"ill-formed UTF-8 and ESC", "\xFF\x1B\n", "\xEF\xBF\xBD^[\r\n",
-     "\xEF\xBF\xBD\x1B\n"},
-    // The input ends here, without a line feed.
-    {"CR at the end of the input", "abc\r", "abc^M", "abc\r"},
+    // An escape sequence, DEL, BEL and BS, NUL.
+    {"\x1B[31mred\n", "^[[31mred\r\n", "\x1B[31mred\n"},
+    {"x\x7F\n", "x^?\r\n", "x\x7F\n"},
+    {"\a\b\n", "^G^H\r\n", "\a\b\n"},
+    {"\0\n"s, "^@\r\n", "\0\n"s},
+    // CSI, a C1 control, and NEL, one of white space, inside a line.
+    {"\xC2\x9B\x32J\n", "^[[2J\r\n", "\xC2\x9B\x32J\n"},
+    {"a\xC2\x85z\n", "a^[Ez\r\n", "a\xC2\x85z\n"},
+    // CR before LF; ill-formed UTF-8 and ESC.
+    {"x\r\n", "x^M\r\n", "x\r\n"},
+    {"\xFF\x1B\n", "\xEF\xBF\xBD^[\r\n", "\xEF\xBF\xBD\x1B\n"},
+    // CR at the end of the input, without a line feed.
+    {"abc\r", "abc^M", "abc\r"},
 };
 
 // The game at its limit prompt with every control line on standard input.

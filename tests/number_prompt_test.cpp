@@ -233,9 +233,7 @@ TEST(Complain, ShowsControlCharactersOnATerminal) {
       {"\x1B[H\x1B[2J\n", "^[[H^[[2J\n is not a number!\n"},
       {"\tx\r\n", "\tx^M\n is not a number!\n"},
       {"abc\r", "abc^M is not a number!\n"},
-      {"\xC2\x9B"
-       "A\xFF\n",
-       "^[[A\xEF\xBF\xBD\n is not a number!\n"},
+      {"\xC2\x9B\x41\xFF\n", "^[[A\xEF\xBF\xBD\n is not a number!\n"},
       {long_escapes, long_shown},
   };
   for (const auto& sample : cases) {

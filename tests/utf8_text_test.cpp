@@ -252,9 +252,7 @@ TEST(Utf8ForTerminal, ShowsControlCharactersAsATerminalEchoesThem) {
       // C1 controls in their 7-bit form, ESC and one byte.
       {"\xC2\x80", "^[@"},
       {"\xC2\x85", "^[E"},
-      {"\xC2\x9B"
-       "2J",
-       "^[[2J"},
+      {"\xC2\x9B\x32J", "^[[2J"},
       {"\xC2\x9F", "^[_"},
       // What a terminal shows as it is stays so: tab, line feed, printable
       // ASCII, the characters beside the C1 range, and all the rest.
