@@ -12,10 +12,10 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <future>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,73 +23,6 @@ namespace {
 
 [[noreturn]] void fail(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
-}
-
-// The read end and the write end of a new pipe.
-struct pipe_ends {
-  unique_fd read;
-  unique_fd write;
-};
-
-pipe_ends make_pipe() {
-  std::array<int, 2> ends{-1, -1};
-  if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
-    fail("pipe2");
-  }
-  return {unique_fd(ends[0]), unique_fd(ends[1])};
-}
-
-// A failed posix_spawn call.
-void check(int error, const char* what) {
-  if (error != 0) {
-    throw std::system_error(error, std::generic_category(), what);
-  }
-}
-
-// Plans how the child gets the planned stream at `target`: a pipe's end
-// or a given descriptor is duplicated into place, a path is opened there.
-// A stream to be left non-blocking gets the flag here, on the open file
-// the child shares.
-void place_stream(const stream_plan& plan, int target, int pipe_end,
-                  posix_spawn_file_actions_t& actions) {
-  int source = -1;
-  switch (plan.how) {
-    case stream_plan::kind::pipe:
-      source = pipe_end;
-      break;
-    case stream_plan::kind::path:
-      check(posix_spawn_file_actions_addopen(
-                &actions, target, plan.path,
-                plan.flags | (plan.nonblocking ? O_NONBLOCK : 0), 0),
-            "posix_spawn_file_actions_addopen");
-      return;
-    case stream_plan::kind::closed:
-      check(posix_spawn_file_actions_addclose(&actions, target),
-            "posix_spawn_file_actions_addclose");
-      return;
-    case stream_plan::kind::descriptor:
-      source = plan.descriptor;
-      break;
-  }
-  if (plan.nonblocking) {
-    make_nonblocking(source);
-  }
-  check(posix_spawn_file_actions_adddup2(&actions, source, target),
-        "posix_spawn_file_actions_adddup2");
-}
-
-int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  return left.count() < 0 ? 0 : static_cast<int>(left.count());
-}
-
-void ignore_broken_pipes() {
-  static const bool ignored = [] {
-    static_cast<void>(::signal(SIGPIPE, SIG_IGN));
-    return true;
-  }();
-  static_cast<void>(ignored);
 }
 
 }  // namespace
@@ -203,38 +136,140 @@ void make_nonblocking(int fd) {
   }
 }
 
-child_process::~child_process() {
-  if (pid > 0) {
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+namespace {
+
+// The read end and the write end of a new pipe.
+struct pipe_ends {
+  unique_fd read;
+  unique_fd write;
+};
+
+pipe_ends make_pipe() {
+  std::array<int, 2> ends{-1, -1};
+  if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
+    fail("pipe2");
+  }
+  return {unique_fd(ends[0]), unique_fd(ends[1])};
+}
+
+// A failed posix_spawn call.
+void check(int error, const char* what) {
+  if (error != 0) {
+    throw std::system_error(error, std::generic_category(), what);
   }
 }
 
-child_process::child_process(child_process&& other) noexcept
-    : pid(std::exchange(other.pid, -1)),
-      to_stdin(std::move(other.to_stdin)),
-      from_stdout(std::move(other.from_stdout)),
-      from_stderr(std::move(other.from_stderr)) {}
+// A new pipe for the planned stream, of the planned size; none for a stream
+// that is not a pipe.
+pipe_ends pipe_for(const stream_plan& stream) {
+  if (stream.how != stream_plan::kind::pipe) {
+    return {};
+  }
+  pipe_ends ends = make_pipe();
+  if (stream.pipe_size != 0 &&
+      ::fcntl(ends.write.get(), F_SETPIPE_SZ, stream.pipe_size) < 0) {
+    fail("fcntl F_SETPIPE_SZ");
+  }
+  return ends;
+}
 
-child_process start_velmora(const child_plan& plan) {
-  ignore_broken_pipes();
-  const auto pipe_for = [](const stream_plan& stream) {
-    if (stream.how != stream_plan::kind::pipe) {
-      return pipe_ends{};
-    }
-    pipe_ends ends = make_pipe();
-    if (stream.pipe_size != 0 &&
-        ::fcntl(ends.write.get(), F_SETPIPE_SZ, stream.pipe_size) < 0) {
-      fail("fcntl F_SETPIPE_SZ");
-    }
-    return ends;
-  };
-  pipe_ends in = pipe_for(plan.in);
-  pipe_ends out = pipe_for(plan.out);
-  pipe_ends err = pipe_for(plan.err);
-  // Limits are set by prlimit(1), which then starts the rest: a process
-  // made by posix_spawn has no step of its own between fork and exec.
+// The file actions of one posix_spawn call: what the child gets as its
+// standard streams, and that it gets no other descriptor. They run in the
+// order they are added.
+class file_actions {
+ public:
+  file_actions() {
+    check(posix_spawn_file_actions_init(&actions_),
+          "posix_spawn_file_actions_init");
+  }
+  ~file_actions() { posix_spawn_file_actions_destroy(&actions_); }
+  file_actions(const file_actions&) = delete;
+  file_actions& operator=(const file_actions&) = delete;
+
+  // The child gets the planned stream at `target`: a pipe's end or a given
+  // descriptor is duplicated into place, a path is opened there. A stream
+  // to be left non-blocking gets the flag here, on the open file the child
+  // shares.
+  void place(const stream_plan& plan, int target, int pipe_end);
+  // The child gets no descriptor above standard error: whatever the test
+  // holds open without O_CLOEXEC (ctest's log among them) stays the test's.
+  // Comes after the streams are placed, whose sources it would close.
+  void close_the_rest() {
+    check(
+        posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1),
+        "posix_spawn_file_actions_addclosefrom_np");
+  }
+
+  const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+};
+
+void file_actions::place(const stream_plan& plan, int target, int pipe_end) {
+  int source = -1;
+  switch (plan.how) {
+    case stream_plan::kind::pipe:
+      source = pipe_end;
+      break;
+    case stream_plan::kind::path:
+      check(posix_spawn_file_actions_addopen(
+                &actions_, target, plan.path,
+                plan.flags | (plan.nonblocking ? O_NONBLOCK : 0), 0),
+            "posix_spawn_file_actions_addopen");
+      return;
+    case stream_plan::kind::closed:
+      check(posix_spawn_file_actions_addclose(&actions_, target),
+            "posix_spawn_file_actions_addclose");
+      return;
+    case stream_plan::kind::descriptor:
+      source = plan.descriptor;
+      break;
+  }
+  if (plan.nonblocking) {
+    make_nonblocking(source);
+  }
+  check(posix_spawn_file_actions_adddup2(&actions_, source, target),
+        "posix_spawn_file_actions_adddup2");
+}
+
+// The attributes of one posix_spawn call: the child starts with SIGPIPE's
+// default action, as the game must ignore it by itself rather than inherit
+// that, and leads a process group of its own, so that whatever it starts
+// can be killed with it. With `own_session` it leads a session instead,
+// whose controlling terminal is the first one it opens.
+class spawn_attributes {
+ public:
+  explicit spawn_attributes(bool own_session);
+  ~spawn_attributes() { posix_spawnattr_destroy(&attributes_); }
+  spawn_attributes(const spawn_attributes&) = delete;
+  spawn_attributes& operator=(const spawn_attributes&) = delete;
+
+  const posix_spawnattr_t* get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_{};
+};
+
+spawn_attributes::spawn_attributes(bool own_session) {
+  check(posix_spawnattr_init(&attributes_), "posix_spawnattr_init");
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  check(posix_spawnattr_setsigdefault(&attributes_, &defaults),
+        "posix_spawnattr_setsigdefault");
+  // A new group's ID is the child's process ID.
+  check(posix_spawnattr_setpgroup(&attributes_, 0),
+        "posix_spawnattr_setpgroup");
+  const short group = own_session ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP;
+  check(posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | group),
+        "posix_spawnattr_setflags");
+}
+
+// The words that start the game as `plan` says: prlimit(1) with the
+// plan's limits, as a process made by posix_spawn has no step of its own
+// between fork and exec to set them; then the plan's prefix; then the game.
+std::vector<std::string> command_words(const child_plan& plan) {
   std::vector<std::string> words;
   if (plan.address_space_limit != 0 || plan.file_size_limit != 0) {
     words.emplace_back("prlimit");
@@ -249,51 +284,116 @@ child_process start_velmora(const child_plan& plan) {
   words.insert(words.end(), plan.prefix.begin(), plan.prefix.end());
   const std::vector<std::string> game = velmora_command();
   words.insert(words.end(), game.begin(), game.end());
+  return words;
+}
+
+// Starts `words`, a program found on PATH and its arguments, and returns
+// the child's process ID. posix_spawn rather than fork: it is what works
+// under every emulator the suite runs in.
+pid_t spawn(const std::vector<std::string>& words, const file_actions& actions,
+            const spawn_attributes& attributes) {
   std::vector<char*> command(words.size() + 1, nullptr);
   std::transform(
       words.begin(), words.end(), command.begin(),
       [](const std::string& word) { return const_cast<char*>(word.c_str()); });
-
-  // posix_spawn rather than fork: it is what works under every emulator
-  // the suite runs in.
-  posix_spawn_file_actions_t actions;
-  check(posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions");
-  posix_spawnattr_t attributes;
-  check(posix_spawnattr_init(&attributes), "posix_spawnattr_init");
-  // The game is to ignore SIGPIPE by itself, not by inheriting it.
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  check(posix_spawnattr_setsigdefault(&attributes, &defaults),
-        "posix_spawnattr_setsigdefault");
-  short flags = POSIX_SPAWN_SETSIGDEF;
-  if (plan.own_session) {
-    flags |= POSIX_SPAWN_SETSID;  // a terminal opened now becomes its own
-  }
-  check(posix_spawnattr_setflags(&attributes, flags),
-        "posix_spawnattr_setflags");
-  place_stream(plan.in, STDIN_FILENO, in.read.get(), actions);
-  place_stream(plan.out, STDOUT_FILENO, out.write.get(), actions);
-  place_stream(plan.err, STDERR_FILENO, err.write.get(), actions);
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, command[0], &actions, &attributes,
-                                   command.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  check(spawned, "posix_spawnp");
+  check(posix_spawnp(&pid, command[0], actions.get(), attributes.get(),
+                     command.data(), environ),
+        "posix_spawnp");
+  return pid;
+}
+
+// Kills the child `pid` and whatever it started that is still in its
+// process group, which it leads.
+void kill_group(pid_t pid) { static_cast<void>(::kill(-pid, SIGKILL)); }
+
+// A test's write to a child that no longer reads fails with EPIPE instead of
+// ending the test.
+void ignore_broken_pipes() {
+  static const bool ignored = [] {
+    static_cast<void>(::signal(SIGPIPE, SIG_IGN));
+    return true;
+  }();
+  static_cast<void>(ignored);
+}
+
+}  // namespace
+
+child_process::~child_process() {
+  if (pid > 0) {
+    kill_group(pid);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+child_process::child_process(child_process&& other) noexcept
+    : pid(std::exchange(other.pid, -1)),
+      to_stdin(std::move(other.to_stdin)),
+      from_stdout(std::move(other.from_stdout)),
+      from_stderr(std::move(other.from_stderr)) {}
+
+child_process start_velmora(const child_plan& plan) {
+  ignore_broken_pipes();
+  pipe_ends in = pipe_for(plan.in);
+  pipe_ends out = pipe_for(plan.out);
+  pipe_ends err = pipe_for(plan.err);
+  file_actions actions;
+  actions.place(plan.in, STDIN_FILENO, in.read.get());
+  actions.place(plan.out, STDOUT_FILENO, out.write.get());
+  actions.place(plan.err, STDERR_FILENO, err.write.get());
+  actions.close_the_rest();
   child_process child;
-  child.pid = pid;
+  child.pid =
+      spawn(command_words(plan), actions, spawn_attributes(plan.own_session));
   child.to_stdin = std::move(in.write);
   child.from_stdout = std::move(out.read);
   child.from_stderr = std::move(err.read);
   return child;
 }
 
-child_outcome finish(child_process& child, std::string_view input,
-                     std::chrono::steady_clock::time_point deadline,
-                     std::chrono::milliseconds read_delay) {
-  child_outcome outcome;
-  const auto start_reading = std::chrono::steady_clock::now() + read_delay;
+namespace {
+
+// For poll: the time left until `deadline`, rounded up, so that a wait
+// that ends is past it.
+int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+// Writes to the child's standard input what its pipe takes of `input` now.
+// Closes the pipe when `input` is all written or the child reads no more.
+void feed(unique_fd& to_stdin, std::string_view& input) {
+  const ssize_t written = ::write(to_stdin.get(), input.data(), input.size());
+  if (written > 0) {
+    input.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (input.empty() || (written < 0 && errno != EAGAIN && errno != EINTR)) {
+    to_stdin.reset();
+  }
+}
+
+// Appends to `text` what the child's pipe holds now. Closes the pipe at its
+// end, or when it cannot be read.
+void drain(unique_fd& from, std::string& text) {
+  std::array<char, 65536> buffer{};
+  const ssize_t got = ::read(from.get(), buffer.data(), buffer.size());
+  if (got > 0) {
+    text.append(buffer.data(), static_cast<std::size_t>(got));
+  } else if (got == 0 || errno != EINTR) {
+    from.reset();
+  }
+}
+
+// Feeds `input` to the child's standard input and collects its standard
+// output and error into `outcome`, reading nothing before `start_reading`,
+// until the child's pipes are all closed (true) or `deadline` passes
+// (false).
+bool pump_streams(child_process& child, std::string_view input,
+                  child_outcome& outcome,
+                  std::chrono::steady_clock::time_point start_reading,
+                  std::chrono::steady_clock::time_point deadline) {
   if (child.to_stdin) {
     make_nonblocking(child.to_stdin.get());
     if (input.empty()) {
@@ -301,79 +401,91 @@ child_outcome finish(child_process& child, std::string_view input,
     }
   }
   while (child.to_stdin || child.from_stdout || child.from_stderr) {
-    const bool reading = std::chrono::steady_clock::now() >= start_reading;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      return false;
+    }
+    const bool reading = now >= start_reading;
     const short read_events = reading ? POLLIN : 0;
     std::array<pollfd, 3> watched{{{child.to_stdin.get(), POLLOUT, 0},
                                    {child.from_stdout.get(), read_events, 0},
                                    {child.from_stderr.get(), read_events, 0}}};
-    const int ready =
-        ::poll(watched.data(), watched.size(),
-               milliseconds_until(reading ? deadline : start_reading));
-    if (ready == 0 && !reading) {
+    const auto wake = reading ? deadline : std::min(start_reading, deadline);
+    if (::poll(watched.data(), watched.size(), milliseconds_until(wake)) < 0) {
+      if (errno != EINTR) {
+        fail("poll");
+      }
       continue;
     }
-    if (ready == 0) {
-      outcome.timed_out = true;
-      break;
-    }
-    if (ready < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      fail("poll");
-    }
     if (watched[0].revents != 0) {
-      const ssize_t written =
-          ::write(child.to_stdin.get(), input.data(), input.size());
-      if (written > 0) {
-        input.remove_prefix(static_cast<std::size_t>(written));
-      }
-      if (input.empty() || (written < 0 && errno != EAGAIN)) {
-        child.to_stdin.reset();
-      }
+      feed(child.to_stdin, input);
     }
-    const std::array<std::pair<unique_fd*, std::string*>, 2> readers{
-        {{&child.from_stdout, &outcome.out},
-         {&child.from_stderr, &outcome.err}}};
-    for (std::size_t i = 0; i < readers.size(); ++i) {
-      if (watched[i + 1].revents == 0) {
-        continue;
-      }
-      std::array<char, 65536> buffer{};
-      const ssize_t got =
-          ::read(readers[i].first->get(), buffer.data(), buffer.size());
-      if (got > 0) {
-        readers[i].second->append(buffer.data(), static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        readers[i].first->reset();
-      }
+    if (watched[1].revents != 0) {
+      drain(child.from_stdout, outcome.out);
+    }
+    if (watched[2].revents != 0) {
+      drain(child.from_stderr, outcome.err);
     }
   }
+  return true;
+}
+
+// Waits for the child `pid` to end, and returns its wait status.
+int wait_status(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      fail("waitpid");
+    }
+  }
+  return status;
+}
+
+// How a child ended: its wait status, and whether it had to be killed.
+struct reaped {
+  int status = 0;
+  bool killed = false;
+};
+
+// Waits for the child `pid` to end, but only until `deadline`, when its
+// whole process group is killed.
+reaped reap(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+  // waitpid waits without a time limit, so it waits on a thread of its own
+  // while this one keeps the deadline.
+  std::future<int> status = std::async(std::launch::async, wait_status, pid);
+  const bool late = status.wait_until(deadline) == std::future_status::timeout;
+  if (late) {
+    kill_group(pid);
+  }
+  return {status.get(), late};
+}
+
+}  // namespace
+
+child_outcome finish(child_process& child, std::string_view input,
+                     std::chrono::steady_clock::time_point deadline,
+                     std::chrono::milliseconds read_delay) {
+  child_outcome outcome;
+  const auto start_reading = std::chrono::steady_clock::now() + read_delay;
+  const bool drained =
+      pump_streams(child, input, outcome, start_reading, deadline);
   child.to_stdin.reset();
   child.from_stdout.reset();
   child.from_stderr.reset();
-
-  int status = 0;
-  for (;;) {
-    const pid_t done = ::waitpid(child.pid, &status, WNOHANG);
-    if (done == child.pid) {
-      break;
-    }
-    if (outcome.timed_out || std::chrono::steady_clock::now() >= deadline) {
-      outcome.timed_out = true;
-      ::kill(child.pid, SIGKILL);
-      ::waitpid(child.pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  // Streams still open at the deadline, perhaps held by what the child
+  // started, are as much a hang as a child still running.
+  if (!drained) {
+    kill_group(child.pid);
   }
-  if (WIFEXITED(status)) {
-    outcome.exit_status = WEXITSTATUS(status);
-  }
-  if (WIFSIGNALED(status)) {
-    outcome.signal = WTERMSIG(status);
-  }
+  const reaped ended = reap(child.pid, deadline);
   child.pid = -1;
+  outcome.timed_out = !drained || ended.killed;
+  if (WIFEXITED(ended.status)) {
+    outcome.exit_status = WEXITSTATUS(ended.status);
+  }
+  if (WIFSIGNALED(ended.status)) {
+    outcome.signal = WTERMSIG(ended.status);
+  }
   return outcome;
 }
 

@@ -61,8 +61,8 @@ struct child_plan {
 };
 
 // A running child and the test's ends of its pipes (empty where a stream is
-// not a pipe). A child that is still running when its owner goes is killed
-// and waited for.
+// not a pipe). The child leads a process group of its own; when its owner
+// goes, the group is killed and the child waited for.
 struct child_process {
   child_process() = default;
   ~child_process();
@@ -112,12 +112,16 @@ enum class test_need {
 // test skips with this reason, so that ctest shows it.
 std::optional<std::string> cannot_run(test_need need);
 
+// Starts the game as `plan` says, with descriptors 0 to 2 only, in a process
+// group (or, with own_session, a session) of its own. Throws
+// std::system_error when it cannot be started.
 child_process start_velmora(const child_plan& plan);
 
 // Feeds `input` to the child's standard input (then closes it), collects its
-// standard output and error until they close, and waits for it to end. A
-// child still running at `deadline` is killed and marked as timed out. With
-// a `read_delay`, nothing is read for that long, as a slow reader would.
+// standard output and error until they close, and waits for it to end. At
+// `deadline`, a child still running or whose streams are still open is
+// killed with its whole process group, and marked as timed out. With a
+// `read_delay`, nothing is read for that long, as a slow reader would.
 child_outcome finish(child_process& child, std::string_view input,
                      std::chrono::steady_clock::time_point deadline,
                      std::chrono::milliseconds read_delay = {});
