@@ -131,6 +131,27 @@ std::vector<std::string> under_strace(
   return words;
 }
 
+TEST(Faults, FailsWholeUnderInjectedFaults) {
+  // strace makes calls end as no ordinary stream makes them end; the game
+  // still ends with status 1 and its whole message.
+  if (const auto why = cannot_run(test_need::strace)) {
+    GTEST_SKIP() << *why;
+  }
+  const std::string full =
+      "velmora: cannot write standard output: No space left on device\n";
+  const stream_fault cases[] = {
+      // The fatal line leaves in one writev of three pieces, "velmora: ",
+      // the reason and "\n". strace takes 12 bytes of it without writing
+      // them, so the next writev goes on from the 4th byte of the reason.
+      {"the fatal line's write ends past its first piece",
+       child_plan{.out = stream_plan::file("/dev/full", O_WRONLY),
+                  .prefix = under_strace({"-e", "trace=writev", "-e",
+                                          "inject=writev:retval=12:when=1"})},
+       "", full.substr(12)},
+  };
+  expect_stream_faults(cases);
+}
+
 TEST(Faults, FailsWhenTheLastCloseOfStandardOutputFails) {
   // Some file systems (NFS among them) report a failed write only when the
   // file is closed. strace makes the closes of standard output, a file,
