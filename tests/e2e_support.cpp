@@ -56,15 +56,6 @@ std::vector<std::uint32_t> asked_numbers(std::string_view out) {
   return numbers;
 }
 
-std::string binary_of(std::uint32_t n) {
-  std::string text;
-  do {
-    text.insert(text.begin(), static_cast<char>('0' + (n & 1U)));
-    n >>= 1U;
-  } while (n != 0);
-  return text;
-}
-
 void expect_failure(const child_outcome& outcome, std::string_view err) {
   EXPECT_FALSE(outcome.timed_out);
   EXPECT_EQ(0, outcome.signal);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "binary_model.h"
 #include "child_process.h"
 
 using clock_type = std::chrono::steady_clock;
@@ -44,9 +45,6 @@ session_case many_lines(int junk_lines, int answers);
 
 // The numbers asked in a session's standard output.
 std::vector<std::uint32_t> asked_numbers(std::string_view out);
-
-// `n` in base 2, written apart from the game's own code.
-std::string binary_of(std::uint32_t n);
 
 // Faults from outside end the game by themselves; this deadline only guards
 // against a game that hangs or spins, and measures nothing.

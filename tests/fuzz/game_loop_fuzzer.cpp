@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include "binary_model.h"
 #include "game_loop.h"
 #include "number_prompt.h"
 #include "promise.h"
@@ -39,16 +40,6 @@ std::vector<std::string_view> lines_of(std::string_view input) {
     input.remove_prefix(length);
   }
   return lines;
-}
-
-std::string binary_of(std::uint32_t n) {
-  std::string text;
-  for (int bit = 31; bit >= 0; --bit) {
-    if (!text.empty() || ((n >> static_cast<unsigned>(bit)) & 1U) != 0) {
-      text += ((n >> static_cast<unsigned>(bit)) & 1U) != 0 ? '1' : '0';
-    }
-  }
-  return text.empty() ? "0" : text;
 }
 
 // What the game is expected to write for `input`, with an engine that draws
