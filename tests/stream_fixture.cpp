@@ -11,7 +11,7 @@
 namespace {
 
 // A file in memory, gone when its descriptor is closed.
-int temporary_file() {
+int file_in_memory() {
   const int fd = ::memfd_create("velmora-test", MFD_CLOEXEC);
   if (fd < 0) {
     throw std::runtime_error("cannot create a file in memory");
@@ -22,11 +22,11 @@ int temporary_file() {
 }  // namespace
 
 int stream_fixture::file_holding(std::string_view bytes) {
-  const int fd = temporary_file();
+  const int fd = file_in_memory();
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written <= 0) {
-      throw std::runtime_error("cannot fill a temporary file");
+      throw std::runtime_error("cannot fill a file in memory");
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -36,8 +36,8 @@ int stream_fixture::file_holding(std::string_view bytes) {
 
 stream_fixture::stream_fixture(std::string_view input) {
   streams_.in.fd = file_holding(input);
-  streams_.out = temporary_file();
-  streams_.err = temporary_file();
+  streams_.out = file_in_memory();
+  streams_.err = file_in_memory();
 }
 
 stream_fixture::~stream_fixture() {
@@ -61,6 +61,6 @@ std::string stream_fixture::contents(int fd) {
 
 void stream_fixture::empty(int fd) {
   if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
-    throw std::runtime_error("cannot empty a temporary file");
+    throw std::runtime_error("cannot empty a file in memory");
   }
 }
