@@ -109,7 +109,11 @@ TEST(Memory, PlaysOrSaysSoUnderEveryAddressSpaceLimit) {
   ASSERT_EQ(played, play_within(enough).out);
   while (enough - too_small > page) {
     const std::size_t middle = (too_small + enough) / 2 / page * page;
-    (started(play_within(middle)) ? enough : too_small) = middle;
+    if (started(play_within(middle))) {
+      enough = middle;
+    } else {
+      too_small = middle;
+    }
   }
   int plays_in_a_row = 0;
   int out_of_memory = 0;
