@@ -183,66 +183,55 @@ TEST(JudgeLine, ReturnsTheDigitsAsAViewIntoTheLine) {
   EXPECT_EQ(20U, contents.digits.size());
 }
 
-TEST(Complain, QuotesTheRawLineAndRepairsOnlyBrokenUtf8) {
-  // Longer than a pipe takes in one write, so that the repair leaves in
-  // several pieces.
+TEST(Complain, QuotesTheRawLineAndOnATerminalShowsItsControls) {
+  // Longer than a pipe takes in one write once repaired or shown, so that
+  // the complaint leaves in several pieces: each byte of the first takes
+  // three, each ESC of the second two.
   const std::string long_invalid = "a" + std::string(3000, '\xFF') + "\n";
   std::string long_repaired = "a";
   for (int i = 0; i < 3000; ++i) {
     long_repaired += "\xEF\xBF\xBD";
   }
-  long_repaired += "\n is not a number!\n";
-  const struct {
-    std::string_view raw_line;
-    std::string_view complaint;
-  } cases[] = {
-      {"abc\n", "abc\n is not a number!\n"},
-      {"\n", "\n is not a number!\n"},
-      {"  4 2\t\r\n", "  4 2\t\r\n is not a number!\n"},
-      {"abc", "abc is not a number!\n"},
-      {"a\0b\n"sv, "a\0b\n is not a number!\n"sv},
-      {"\xE2\x82\xAC\n", "\xE2\x82\xAC\n is not a number!\n"},
-      {"5\xFF\n", "5\xEF\xBF\xBD\n is not a number!\n"},
-      {"\xE2\x82\n", "\xEF\xBF\xBD\n is not a number!\n"},
-      {long_invalid, long_repaired},
-  };
-  for (const auto& sample : cases) {
-    SCOPED_TRACE(testing::PrintToString(sample.raw_line.substr(0, 40)));
-    stream_fixture io("");
-    write_not_a_number(io.streams(), sample.raw_line,
-                       judge_line(sample.raw_line).valid_utf8);
-    EXPECT_EQ(sample.complaint, io.err());
-  }
-}
-
-TEST(Complain, ShowsControlCharactersOnATerminal) {
-  // Longer than a pipe takes in one write once shown: each ESC takes two
-  // bytes.
+  long_repaired += "\n";
   const std::string long_escapes = std::string(3000, '\x1B') + "\n";
   std::string long_shown;
   for (int i = 0; i < 3000; ++i) {
     long_shown += "^[";
   }
-  long_shown += "\n is not a number!\n";
+  long_shown += "\n";
   const struct {
     std::string_view raw_line;
-    std::string_view complaint;
+    std::string_view anywhere;     // on a pipe or in a file
+    std::string_view on_terminal;  // when standard error is a terminal
   } cases[] = {
-      {"abc\n", "abc\n is not a number!\n"},
-      {"\x1B[A\n", "^[[A\n is not a number!\n"},
-      {"\x1B[H\x1B[2J\n", "^[[H^[[2J\n is not a number!\n"},
-      {"\tx\r\n", "\tx^M\n is not a number!\n"},
-      {"abc\r", "abc^M is not a number!\n"},
-      {"\xC2\x9B\x41\xFF\n", "^[[A\xEF\xBF\xBD\n is not a number!\n"},
-      {long_escapes, long_shown},
+      {"abc\n", "abc\n", "abc\n"},
+      {"\n", "\n", "\n"},
+      {"  4 2\t\r\n", "  4 2\t\r\n", "  4 2\t^M\n"},
+      {"abc", "abc", "abc"},
+      {"abc\r", "abc\r", "abc^M"},
+      {"a\0b\n"sv, "a\0b\n"sv, "a^@b\n"},
+      {"\xE2\x82\xAC\n", "\xE2\x82\xAC\n", "\xE2\x82\xAC\n"},
+      {"5\xFF\n", "5\xEF\xBF\xBD\n", "5\xEF\xBF\xBD\n"},
+      {"\xE2\x82\n", "\xEF\xBF\xBD\n", "\xEF\xBF\xBD\n"},
+      {"\x1B[A\n", "\x1B[A\n", "^[[A\n"},
+      {"\x1B[H\x1B[2J\n", "\x1B[H\x1B[2J\n", "^[[H^[[2J\n"},
+      {"\xC2\x9B\x41\xFF\n", "\xC2\x9B\x41\xEF\xBF\xBD\n",
+       "^[[A\xEF\xBF\xBD\n"},
+      {long_invalid, long_repaired, long_repaired},
+      {long_escapes, long_escapes, long_shown},
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(testing::PrintToString(sample.raw_line.substr(0, 40)));
-    stream_fixture io("");
-    io.streams().err_is_terminal = true;
-    write_not_a_number(io.streams(), sample.raw_line,
-                       judge_line(sample.raw_line).valid_utf8);
-    EXPECT_EQ(sample.complaint, io.err());
+    for (const bool terminal : {false, true}) {
+      stream_fixture io("");
+      io.streams().err_is_terminal = terminal;
+      write_not_a_number(io.streams(), sample.raw_line,
+                         judge_line(sample.raw_line).valid_utf8);
+      EXPECT_EQ(std::string(terminal ? sample.on_terminal : sample.anywhere) +
+                    " is not a number!\n",
+                io.err())
+          << (terminal ? "on a terminal" : "on a file");
+    }
   }
 }
 
