@@ -248,11 +248,16 @@ class spawn_attributes {
   const posix_spawnattr_t* get() const { return &attributes_; }
 
  private:
+  spawn_attributes() {
+    check(posix_spawnattr_init(&attributes_), "posix_spawnattr_init");
+  }
+
   posix_spawnattr_t attributes_{};
 };
 
-spawn_attributes::spawn_attributes(bool own_session) {
-  check(posix_spawnattr_init(&attributes_), "posix_spawnattr_init");
+// Delegates to the constructor that makes the attributes, so that they are
+// destroyed if setting them fails.
+spawn_attributes::spawn_attributes(bool own_session) : spawn_attributes() {
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
