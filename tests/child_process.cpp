@@ -6,13 +6,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <future>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -159,6 +159,14 @@ void check(int error, const char* what) {
   }
 }
 
+// The set of one signal.
+sigset_t only(int signal) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  return set;
+}
+
 // A new pipe for the planned stream, of the planned size; none for a stream
 // that is not a pipe.
 pipe_ends pipe_for(const stream_plan& stream) {
@@ -233,11 +241,11 @@ void file_actions::place(const stream_plan& plan, int target, int pipe_end) {
         "posix_spawn_file_actions_adddup2");
 }
 
-// The attributes of one posix_spawn call: the child starts with SIGPIPE's
-// default action, as the game must ignore it by itself rather than inherit
-// that, and leads a process group of its own, so that whatever it starts
-// can be killed with it. With `own_session` it leads a session instead,
-// whose controlling terminal is the first one it opens.
+// The attributes of one posix_spawn call: the child starts with no signal
+// blocked and with SIGPIPE's default action, as the game must ignore it by
+// itself rather than inherit that, and leads a process group of its own, so
+// that whatever it starts can be killed with it. With `own_session` it leads a
+// session instead, whose controlling terminal is the first one it opens.
 class spawn_attributes {
  public:
   explicit spawn_attributes(bool own_session);
@@ -258,17 +266,21 @@ class spawn_attributes {
 // Delegates to the constructor that makes the attributes, so that they are
 // destroyed if setting them fails.
 spawn_attributes::spawn_attributes(bool own_session) : spawn_attributes() {
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
+  sigset_t none;
+  sigemptyset(&none);
+  check(posix_spawnattr_setsigmask(&attributes_, &none),
+        "posix_spawnattr_setsigmask");
+  const sigset_t defaults = only(SIGPIPE);
   check(posix_spawnattr_setsigdefault(&attributes_, &defaults),
         "posix_spawnattr_setsigdefault");
   // A new group's ID is the child's process ID.
   check(posix_spawnattr_setpgroup(&attributes_, 0),
         "posix_spawnattr_setpgroup");
   const short group = own_session ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP;
-  check(posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | group),
-        "posix_spawnattr_setflags");
+  check(
+      posix_spawnattr_setflags(
+          &attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | group),
+      "posix_spawnattr_setflags");
 }
 
 // The words that start the game as `plan` says: prlimit(1) with the
@@ -312,14 +324,20 @@ pid_t spawn(const std::vector<std::string>& words, const file_actions& actions,
 // process group, which it leads.
 void kill_group(pid_t pid) { static_cast<void>(::kill(-pid, SIGKILL)); }
 
-// A test's write to a child that no longer reads fails with EPIPE instead of
-// ending the test.
-void ignore_broken_pipes() {
-  static const bool ignored = [] {
+// Sets up, once, how the test process takes signals about its children: a
+// write to a child that no longer reads fails with EPIPE instead of ending
+// the test, and SIGCHLD is blocked, so that a child's end stays pending
+// until reap takes it. Threads started later inherit the block.
+void set_up_signals() {
+  static const bool done = [] {
     static_cast<void>(::signal(SIGPIPE, SIG_IGN));
+    // Ignored, SIGCHLD would leave no child to wait for.
+    static_cast<void>(::signal(SIGCHLD, SIG_DFL));
+    const sigset_t child_ended = only(SIGCHLD);
+    static_cast<void>(::pthread_sigmask(SIG_BLOCK, &child_ended, nullptr));
     return true;
   }();
-  static_cast<void>(ignored);
+  static_cast<void>(done);
 }
 
 }  // namespace
@@ -339,7 +357,7 @@ child_process::child_process(child_process&& other) noexcept
       from_stderr(std::move(other.from_stderr)) {}
 
 child_process start_velmora(const child_plan& plan) {
-  ignore_broken_pipes();
+  set_up_signals();
   pipe_ends in = pipe_for(plan.in);
   pipe_ends out = pipe_for(plan.out);
   pipe_ends err = pipe_for(plan.err);
@@ -452,17 +470,37 @@ struct reaped {
   bool killed = false;
 };
 
+// Sleeps until a child of the test ends, this one or another, or until
+// `deadline`. Returns false once the deadline has passed.
+bool wait_for_a_child(std::chrono::steady_clock::time_point deadline) {
+  const auto left = deadline - std::chrono::steady_clock::now();
+  if (left <= std::chrono::steady_clock::duration::zero()) {
+    return false;
+  }
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(left);
+  const timespec timeout{
+      static_cast<time_t>(seconds.count()),
+      static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
+  const sigset_t child_ended = only(SIGCHLD);
+  static_cast<void>(::sigtimedwait(&child_ended, nullptr, &timeout));
+  return true;
+}
+
 // Waits for the child `pid` to end, but only until `deadline`, when its
 // whole process group is killed.
 reaped reap(pid_t pid, std::chrono::steady_clock::time_point deadline) {
-  // waitpid waits without a time limit, so it waits on a thread of its own
-  // while this one keeps the deadline.
-  std::future<int> status = std::async(std::launch::async, wait_status, pid);
-  const bool late = status.wait_until(deadline) == std::future_status::timeout;
-  if (late) {
-    kill_group(pid);
-  }
-  return {status.get(), late};
+  do {
+    int status = 0;
+    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == pid) {
+      return {status, false};
+    }
+    if (ended < 0 && errno != EINTR) {
+      fail("waitpid");
+    }
+  } while (wait_for_a_child(deadline));
+  kill_group(pid);
+  return {wait_status(pid), true};
 }
 
 }  // namespace

@@ -112,9 +112,11 @@ enum class test_need {
 // test skips with this reason, so that ctest shows it.
 std::optional<std::string> cannot_run(test_need need);
 
-// Starts the game as `plan` says, with descriptors 0 to 2 only, in a process
-// group (or, with own_session, a session) of its own. Throws
-// std::system_error when it cannot be started.
+// Starts the game as `plan` says, with descriptors 0 to 2 only and no signal
+// blocked, in a process group (or, with own_session, a session) of its own.
+// Throws std::system_error when it cannot be started. From the first call
+// on, the test process ignores SIGPIPE and keeps SIGCHLD blocked, for
+// `finish` to wait for.
 child_process start_velmora(const child_plan& plan);
 
 // Feeds `input` to the child's standard input (then closes it), collects its
