@@ -1,10 +1,13 @@
 /* SPDX-License-Identifier: MIT */
 /* The floor reference for the benchmark: the game written as plain C with
- * stdio only, doing what velmora does the way a benchmark can see it. The
- * same messages, each passed on with one write; buffered reading; the same
- * judging of a line (UTF-8 check and repair, White_Space trimming, one
- * optional "+", ASCII digits, 32 bits up to 1023 and any length above, the
- * stop words); the same ends. It is a second implementation of the game's
+ * stdio only, doing what velmora does the way a benchmark can see it, as
+ * cheaply as plain C can. The same messages, each passed on with one write
+ * (a complaint about invalid UTF-8 in writes of 64 KiB); lines read with
+ * getline through a buffer of 64 KiB, what a pipe holds; the same judging of
+ * a line (UTF-8 check and repair, White_Space trimming, one optional "+",
+ * ASCII digits, 32 bits up to 1023 and any length above, the stop words); a
+ * complaint written from where getline left the line, or repaired as it is
+ * written; the same ends. It is a second implementation of the game's
  * rules, kept only to measure what such a program costs: the benchmark
  * checks that it writes what velmora writes on every input it times, and
  * velmora's tests, not this file, say what the rules are. */
@@ -69,18 +72,30 @@ static size_t utf8_step(const unsigned char* s, size_t n, size_t* bad) {
   return need + 1;
 }
 
-static int valid_utf8(const unsigned char* s, size_t n) {
-  size_t at = 0, bad, step;
-  while (at < n) {
-    if (s[at] < 0x80) {
-      at++;
-      continue;
-    }
-    step = utf8_step(s + at, n - at, &bad);
-    if (step == 0) return 0;
+/* The length of the run of ASCII bytes at s, found a word at a time. */
+static size_t ascii_run(const unsigned char* s, size_t n) {
+  const uint64_t high_bits = 0x8080808080808080u;
+  uint64_t word;
+  size_t at = 0;
+  for (; n - at >= sizeof word; at += sizeof word) {
+    memcpy(&word, s + at, sizeof word);
+    if ((word & high_bits) != 0) break;
+  }
+  while (at < n && s[at] < 0x80) at++;
+  return at;
+}
+
+/* The offset of the first maximal ill-formed subpart in s, its length in
+ * *bad; or n if there is none. */
+static size_t first_ill_formed(const unsigned char* s, size_t n, size_t* bad) {
+  size_t at = 0, step;
+  for (;;) {
+    at += ascii_run(s + at, n - at);
+    if (at == n) return n;
+    step = utf8_step(s + at, n - at, bad);
+    if (step == 0) return at;
     at += step;
   }
-  return 1;
 }
 
 static size_t space_at(const unsigned char* s, size_t n) {
@@ -107,7 +122,9 @@ static size_t space_before(const unsigned char* s, size_t n) {
 static int judge(const char* line, size_t n, const char** d, size_t* dn) {
   const unsigned char* s = (const unsigned char*)line;
   size_t k, i;
-  if (!valid_utf8(s, n)) return 0;
+  /* Trimming takes only well-formed white space, and digits and stop words
+   * are ASCII: a line that holds either is valid UTF-8 throughout, and only
+   * a complaint needs the check. */
   while ((k = space_at(s, n)) != 0) {
     s += k;
     n -= k;
@@ -133,35 +150,55 @@ static int judge(const char* line, size_t n, const char** d, size_t* dn) {
   return 1;
 }
 
-static void complain(const char* line, size_t n) {
-  const unsigned char* s = (const unsigned char*)line;
-  static const char suffix[] = " is not a number!\n";
-  char* text;
-  size_t at = 0, out = 0, bad, step;
-  if (valid_utf8(s, n)) {
-    text = malloc(n + sizeof suffix);
-    if (text == NULL) fail("out of memory");
-    memcpy(text, line, n);
-    out = n;
-  } else {
-    text = malloc(3 * n + sizeof suffix);
-    if (text == NULL) fail("out of memory");
-    while (at < n) {
-      step = utf8_step(s + at, n - at, &bad);
-      if (step != 0) {
-        memcpy(text + out, s + at, step);
-        out += step;
-        at += step;
-      } else {
-        memcpy(text + out, "\xEF\xBF\xBD", 3);
-        out += 3;
-        at += bad;
-      }
+static const char suffix[] = " is not a number!\n";
+
+/* The repair of an invalid line, written whenever it fills; a valid run as
+ * long as the buffer is written from where it lies. */
+static char repaired[1 << 16];
+static size_t held;
+
+static void put(const char* text, size_t size) {
+  if (size > sizeof repaired - held) {
+    fwrite(repaired, 1, held, stderr);
+    held = 0;
+    if (size >= sizeof repaired) {
+      fwrite(text, 1, size, stderr);
+      return;
     }
   }
-  memcpy(text + out, suffix, sizeof suffix - 1);
-  fwrite(text, 1, out + sizeof suffix - 1, stderr);
-  free(text);
+  memcpy(repaired + held, text, size);
+  held += size;
+}
+
+/* The complaint about the n bytes of the line in getline's buffer *line of
+ * *cap bytes. A valid line is written from where it lies, the suffix put
+ * after it in the buffer so that it leaves in one write. An invalid one is
+ * written as its valid runs with a U+FFFD for each maximal ill-formed
+ * subpart between them, gathered in the repair buffer. */
+static void complain(char** line, size_t* cap, size_t n) {
+  const unsigned char* s = (const unsigned char*)*line;
+  size_t bad, run = 0, at = first_ill_formed(s, n, &bad);
+  if (at == n) {
+    if (*cap < n + sizeof suffix - 1) {
+      char* grown = realloc(*line, n + sizeof suffix - 1);
+      if (grown == NULL) fail("out of memory");
+      *line = grown;
+      *cap = n + sizeof suffix - 1;
+    }
+    memcpy(*line + n, suffix, sizeof suffix - 1);
+    fwrite(*line, 1, n + sizeof suffix - 1, stderr);
+    return;
+  }
+  while (at < n) {
+    put(*line + run, at - run);
+    put("\xEF\xBF\xBD", 3);
+    run = at + bad;
+    at = run + first_ill_formed(s + run, n - run, &bad);
+  }
+  put(*line + run, n - run);
+  put(suffix, sizeof suffix - 1);
+  fwrite(repaired, 1, held, stderr);
+  held = 0;
 }
 
 /* Reads lines until one holds a number (1, its digits in *d) or a stop word
@@ -183,7 +220,7 @@ static int ask(char** line, size_t* cap, const char** d, size_t* dn,
       kind = 0;
     if (kind == 1) return 1;
     if (kind == 2) break;
-    complain(*line, (size_t)got);
+    complain(line, cap, (size_t)got);
   }
   say("Stopping...\n", 12);
   return 0;
@@ -213,6 +250,7 @@ static uint32_t draw_below(uint32_t limit) {
 }
 
 int main(void) {
+  static char input[1 << 16];
   char *line = NULL, binary[33], text[128];
   size_t cap = 0, dn, bn;
   const char* d;
@@ -224,6 +262,7 @@ int main(void) {
     fclose(entropy);
   }
   signal(SIGPIPE, SIG_IGN);
+  setvbuf(stdin, input, _IOFBF, sizeof input);
   setvbuf(stdout, NULL, _IOFBF, BUFSIZ);
   setvbuf(stderr, NULL, _IONBF, 0);
   say(welcome, sizeof welcome - 1);
