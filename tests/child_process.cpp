@@ -136,14 +136,6 @@ void make_nonblocking(int fd) {
   }
 }
 
-namespace {
-
-// The read end and the write end of a new pipe.
-struct pipe_ends {
-  unique_fd read;
-  unique_fd write;
-};
-
 pipe_ends make_pipe() {
   std::array<int, 2> ends{-1, -1};
   if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
@@ -151,6 +143,8 @@ pipe_ends make_pipe() {
   }
   return {unique_fd(ends[0]), unique_fd(ends[1])};
 }
+
+namespace {
 
 // A failed posix_spawn call.
 void check(int error, const char* what) {

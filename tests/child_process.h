@@ -149,5 +149,14 @@ struct pseudo_terminal {
 // Opens a pseudo-terminal; nullopt when the machine has none.
 std::optional<pseudo_terminal> open_pseudo_terminal();
 
+// The read end and the write end of a pipe.
+struct pipe_ends {
+  unique_fd read;
+  unique_fd write;
+};
+
+// A new pipe, both of whose ends are closed in a child that is started.
+pipe_ends make_pipe();
+
 // Adds O_NONBLOCK to the flags of `fd`'s open file.
 void make_nonblocking(int fd);

@@ -259,18 +259,8 @@ TEST(Faults, NeedsTheSystemsEntropy) {
 
 // A pipe of one page whose test's end is left idle until the game is over:
 // for the game, a stream that is never ready.
-struct idle_pipe {
-  unique_fd read;
-  unique_fd write;
-};
-
-idle_pipe never_ready_pipe() {
-  std::array<int, 2> ends{-1, -1};
-  if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe2 failed";
-    return {};
-  }
-  idle_pipe pipe{unique_fd(ends[0]), unique_fd(ends[1])};
+pipe_ends never_ready_pipe() {
+  pipe_ends pipe = make_pipe();
   static_cast<void>(::fcntl(pipe.write.get(), F_SETPIPE_SZ, 4096));
   return pipe;
 }
@@ -309,7 +299,7 @@ TEST(Faults, FailsWhenWaitingForAStreamFails) {
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
-    idle_pipe stream = never_ready_pipe();
+    const pipe_ends stream = never_ready_pipe();
     child_plan plan;
     if (sample.stream == STDIN_FILENO) {
       make_nonblocking(stream.read.get());

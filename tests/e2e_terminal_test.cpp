@@ -19,6 +19,17 @@ namespace {
 
 using namespace std::string_literals;
 
+// A game whose three streams are `terminal`, its controlling terminal, as a
+// player's are.
+child_plan played_on(const pseudo_terminal& terminal) {
+  child_plan plan;
+  plan.in = stream_plan::file(terminal.path, O_RDWR);
+  plan.out = stream_plan::file(terminal.path, O_RDWR);
+  plan.err = stream_plan::file(terminal.path, O_RDWR);
+  plan.own_session = true;
+  return plan;
+}
+
 TEST(Terminal, PlaysAndStopsOnControlD) {
   if (const auto why = cannot_run(test_need::pseudo_terminal)) {
     GTEST_SKIP() << *why;
@@ -26,13 +37,7 @@ TEST(Terminal, PlaysAndStopsOnControlD) {
   std::optional<pseudo_terminal> opened = open_pseudo_terminal();
   ASSERT_TRUE(opened);
   const int master = opened->master.get();
-  const std::string& terminal = opened->path;
-  child_plan plan;
-  plan.in = stream_plan::file(terminal, O_RDWR);
-  plan.out = stream_plan::file(terminal, O_RDWR);
-  plan.err = stream_plan::file(terminal, O_RDWR);
-  plan.own_session = true;
-  child_process child = start_velmora(plan);
+  child_process child = start_velmora(played_on(*opened));
   const auto deadline = clock_type::now() + std::chrono::seconds(60);
 
   std::string screen;
@@ -66,12 +71,7 @@ TEST(Terminal, QuotesKeysAsTheTerminalEchoedThem) {
   std::optional<pseudo_terminal> opened = open_pseudo_terminal();
   ASSERT_TRUE(opened);
   const int master = opened->master.get();
-  child_plan plan;
-  plan.in = stream_plan::file(opened->path, O_RDWR);
-  plan.out = stream_plan::file(opened->path, O_RDWR);
-  plan.err = stream_plan::file(opened->path, O_RDWR);
-  plan.own_session = true;
-  child_process child = start_velmora(plan);
+  child_process child = start_velmora(played_on(*opened));
   const auto deadline = clock_type::now() + std::chrono::seconds(60);
   std::string screen;
   ASSERT_TRUE(read_until(master, screen, "numbers:\r\n", deadline));
