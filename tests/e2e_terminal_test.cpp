@@ -19,41 +19,56 @@ namespace {
 
 using namespace std::string_literals;
 
-// A game whose three streams are `terminal`, its controlling terminal, as a
-// player's are.
-child_plan played_on(const pseudo_terminal& terminal) {
-  child_plan plan;
-  plan.in = stream_plan::file(terminal.path, O_RDWR);
-  plan.out = stream_plan::file(terminal.path, O_RDWR);
-  plan.err = stream_plan::file(terminal.path, O_RDWR);
-  plan.own_session = true;
-  return plan;
-}
-
-TEST(Terminal, PlaysAndStopsOnControlD) {
-  if (const auto why = cannot_run(test_need::pseudo_terminal)) {
-    GTEST_SKIP() << *why;
+// A game whose three streams are one pseudo-terminal, its controlling
+// terminal, as a player's are, typed at through the terminal's master: each
+// test starts at the first question, with an upward limit of 1.
+class TerminalGame : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (const auto why = cannot_run(test_need::pseudo_terminal)) {
+      GTEST_SKIP() << *why;
+    }
+    terminal_ = open_pseudo_terminal();
+    ASSERT_TRUE(terminal_);
+    child_plan plan;
+    plan.in = stream_plan::file(terminal_->path, O_RDWR);
+    plan.out = stream_plan::file(terminal_->path, O_RDWR);
+    plan.err = stream_plan::file(terminal_->path, O_RDWR);
+    plan.own_session = true;
+    game_.emplace(start_velmora(plan));
+    ASSERT_TRUE(shows("numbers:\r\n"));
+    type("1\n");
+    ASSERT_TRUE(shows("Type 0 in binary\r\n"));
   }
-  std::optional<pseudo_terminal> opened = open_pseudo_terminal();
-  ASSERT_TRUE(opened);
-  const int master = opened->master.get();
-  child_process child = start_velmora(played_on(*opened));
-  const auto deadline = clock_type::now() + std::chrono::seconds(60);
 
-  std::string screen;
-  EXPECT_TRUE(read_until(master, screen, "numbers:\r\n", deadline));
-  ASSERT_EQ(2, ::write(master, "1\n", 2));
-  EXPECT_TRUE(read_until(master, screen, "Type 0 in binary\r\n", deadline));
-  ASSERT_EQ(4, ::write(master, "abc\n", 4));
-  EXPECT_TRUE(read_until(master, screen, "not a number!\r\n", deadline));
-  ASSERT_EQ(2, ::write(master, "0\n", 2));
-  EXPECT_TRUE(
-      read_until(master, screen, "is 0!\r\nType 0 in binary\r\n", deadline));
-  ASSERT_EQ(1, ::write(master, "\x04", 1));  // Ctrl-D at the start of a line
-  EXPECT_TRUE(read_until(master, screen, "Stopping...\r\n", deadline));
-  const child_outcome outcome = finish(child, "", deadline);
+  // Types `keys` at the terminal.
+  void type(std::string_view keys) const {
+    ASSERT_EQ(static_cast<ssize_t>(keys.size()),
+              ::write(terminal_->master.get(), keys.data(), keys.size()));
+  }
+  // Reads the screen until it shows `wanted`, in time.
+  bool shows(std::string_view wanted) {
+    return read_until(terminal_->master.get(), screen_, wanted, deadline_);
+  }
+  child_outcome wait_for_end() { return finish(*game_, "", deadline_); }
 
-  EXPECT_EQ(0, outcome.exit_status);
+  std::string screen_;  // what the terminal received, from the start
+
+ private:
+  std::optional<pseudo_terminal> terminal_;
+  std::optional<child_process> game_;
+  clock_type::time_point deadline_ =
+      clock_type::now() + std::chrono::seconds(60);
+};
+
+TEST_F(TerminalGame, PlaysAndStopsOnControlD) {
+  type("abc\n");
+  EXPECT_TRUE(shows("not a number!\r\n"));
+  type("0\n");
+  EXPECT_TRUE(shows("is 0!\r\nType 0 in binary\r\n"));
+  type("\x04");  // Ctrl-D at the start of a line
+  EXPECT_TRUE(shows("Stopping...\r\n"));
+  EXPECT_EQ(0, wait_for_end().exit_status);
   EXPECT_EQ(
       "Welcome to velmora! Type \"quit\" anytime to stop playing.\r\n"
       "Provide an upward limit for generated numbers:\r\n"
@@ -61,23 +76,10 @@ TEST(Terminal, PlaysAndStopsOnControlD) {
       "abc\r\nabc\r\n is not a number!\r\n"
       "0\r\nThat's correct! 0 in binary is 0!\r\nType 0 in binary\r\n"
       "Stopping...\r\n",
-      screen);
+      screen_);
 }
 
-TEST(Terminal, QuotesKeysAsTheTerminalEchoedThem) {
-  if (const auto why = cannot_run(test_need::pseudo_terminal)) {
-    GTEST_SKIP() << *why;
-  }
-  std::optional<pseudo_terminal> opened = open_pseudo_terminal();
-  ASSERT_TRUE(opened);
-  const int master = opened->master.get();
-  child_process child = start_velmora(played_on(*opened));
-  const auto deadline = clock_type::now() + std::chrono::seconds(60);
-  std::string screen;
-  ASSERT_TRUE(read_until(master, screen, "numbers:\r\n", deadline));
-  ASSERT_EQ(2, ::write(master, "1\n", 2));
-  ASSERT_TRUE(read_until(master, screen, "Type 0 in binary\r\n", deadline));
-
+TEST_F(TerminalGame, QuotesKeysAsTheTerminalEchoedThem) {
   // Each line is typed, echoed by the terminal, and quoted by the game.
   const struct {
     std::string_view name;
@@ -98,20 +100,18 @@ TEST(Terminal, QuotesKeysAsTheTerminalEchoedThem) {
   };
   for (const auto& line : lines) {
     SCOPED_TRACE(std::string(line.name));
-    screen.clear();
-    const std::string typed = line.keys + "\n";
-    ASSERT_EQ(static_cast<ssize_t>(typed.size()),
-              ::write(master, typed.data(), typed.size()));
-    EXPECT_TRUE(read_until(master, screen, "not a number!\r\n", deadline));
+    screen_.clear();
+    type(line.keys + "\n");
+    EXPECT_TRUE(shows("not a number!\r\n"));
     EXPECT_EQ(std::string(line.echoed) + "\r\n" + std::string(line.quoted) +
                   "\r\n is not a number!\r\n",
-              screen);
+              screen_);
   }
-  screen.clear();
-  ASSERT_EQ(2, ::write(master, "q\n", 2));
-  EXPECT_TRUE(read_until(master, screen, "Stopping...\r\n", deadline));
-  EXPECT_EQ("q\r\nStopping...\r\n", screen);
-  EXPECT_EQ(0, finish(child, "", deadline).exit_status);
+  screen_.clear();
+  type("q\n");
+  EXPECT_TRUE(shows("Stopping...\r\n"));
+  EXPECT_EQ("q\r\nStopping...\r\n", screen_);
+  EXPECT_EQ(0, wait_for_end().exit_status);
 }
 
 // Lines of control characters, and how a complaint shows each on a
