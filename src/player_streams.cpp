@@ -9,6 +9,7 @@
 #include <array>
 #include <cassert>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -102,23 +103,42 @@ bool grow(line_reader& reader) {
   return true;
 }
 
-// Makes room for at least one more byte after the bytes read: first by
-// moving the line in progress to the front, then by growing the buffer.
+// The kernel copies a read several times faster when each byte lands at the
+// same place in a cache line as it has in the kernel's own copy of the
+// input, which for a file, and for a pipe written a page at a time, is the
+// place its position in the input gives it.
+constexpr std::size_t cache_line = 64;
+
+// The offset below `cache_line` at which the bytes not yet handed out stand
+// at the place in a cache line that their position in the input gives them.
+std::size_t aligned_start(const line_reader& reader) {
+  const std::size_t unread = reader.filled - reader.start;
+  const auto buffer = reinterpret_cast<std::uintptr_t>(reader.bytes.get());
+  return (reader.position - unread - buffer) % cache_line;
+}
+
+// Makes room for at least one more byte after the bytes read, with the line
+// in progress moved to the front, at its aligned start: the buffer grows
+// when the line would leave no room.
 void make_room(line_reader& reader) {
-  if (reader.start > 0) {
-    std::memmove(reader.bytes.get(), reader.bytes.get() + reader.start,
-                 reader.filled - reader.start);
-    reader.filled -= reader.start;
-    reader.start = 0;
+  const std::size_t unread = reader.filled - reader.start;
+  while (aligned_start(reader) + unread >= reader.capacity) {
+    if (!grow(reader)) {
+      throw std::bad_alloc();
+    }
   }
-  if (reader.filled == reader.capacity && !grow(reader)) {
-    throw std::bad_alloc();
+  if (const std::size_t to = aligned_start(reader); to != reader.start) {
+    std::memmove(reader.bytes.get() + to, reader.bytes.get() + reader.start,
+                 unread);
+    reader.start = to;
+    reader.filled = to + unread;
   }
 }
 
 // Reads what the input has, after the bytes read so far; at the end of the
-// input, marks the reader as ended.
-void read_more(line_reader& reader) {
+// input, marks the reader as ended. Cold: a line is most often found in the
+// bytes read already, and a turn's path is shorter without this one in it.
+[[gnu::cold]] void read_more(line_reader& reader) {
   make_room(reader);
   for (;;) {
     const ssize_t got =
@@ -126,6 +146,7 @@ void read_more(line_reader& reader) {
                std::min(reader.capacity - reader.filled, reader.most_per_read));
     if (got > 0) {
       reader.filled += static_cast<std::size_t>(got);
+      reader.position += static_cast<std::size_t>(got);
       return;
     }
     if (got == 0) {
@@ -200,6 +221,7 @@ void leave_unread_input(line_reader& reader) {
   }
   if (::lseek(reader.fd, -unread, SEEK_CUR) >= 0) {
     // The bytes given back are no longer the reader's own.
+    reader.position -= static_cast<std::size_t>(unread);
     reader.filled = reader.start;
     reader.ended = false;
   } else if (errno != ESPIPE) {

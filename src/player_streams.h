@@ -37,7 +37,10 @@ struct line_reader {
   std::size_t capacity = 0;
   std::size_t start = 0;   // the first byte not yet handed out as a line
   std::size_t filled = 0;  // the bytes read so far
-  bool ended = false;      // a read found the end of the input
+  // Where the next byte read stands in the input: the bytes read from `fd`,
+  // less those given back to it.
+  std::size_t position = 0;
+  bool ended = false;  // a read found the end of the input
 };
 
 struct player_streams {
