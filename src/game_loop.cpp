@@ -19,7 +19,7 @@
 
 namespace {
 
-// Returns the upper limit, or nullopt when the player stops instead. A limit
+// Returns the upward limit, or nullopt when the player stops instead. A limit
 // of 0 leaves nothing to draw, so it is refused and asked for again.
 std::optional<std::uint32_t> ask_upper_limit(player_streams& io) {
   for (;;) {

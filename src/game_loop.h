@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The game itself: the welcome, the upper limit, and turns without end until
+// The game itself: the welcome, the upward limit, and turns without end until
 // the player stops. It talks to the player only through the streams it is
 // given and draws only from the engine it is given, so it can be played on
 // any descriptors with a seeded engine.

@@ -26,7 +26,7 @@ inline const std::string limit_too_low =
     "The upward limit must be at least 1!\n";
 inline const std::string not_a_number = " is not a number!\n";
 
-// A whole session: with an upper limit of 1 every question is about 0, so
+// A whole session: with an upward limit of 1 every question is about 0, so
 // what the game writes is known byte for byte.
 struct session_case {
   std::string_view name;
