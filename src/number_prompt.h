@@ -65,10 +65,10 @@ line_contents judge_line(std::string_view raw_line);
 // (`valid_utf8` false, as judge_line tells) are shown as U+FFFD, so that the
 // complaint always is valid UTF-8. On a terminal (`io.err_is_terminal`) the
 // line's control characters are shown in caret notation, as
-// repair_utf8_for_terminal shows them; anywhere else the line is quoted byte
-// for byte. A complaint of up to PIPE_BUF bytes, as quoted, leaves in one
-// write; a longer one may take several. A failure to write is ignored, as
-// write_diagnostic does.
+// repair_utf8_for_terminal shows them; anywhere else every well-formed
+// character is quoted as it is. A complaint of up to PIPE_BUF bytes, as quoted,
+// leaves in one write; a longer one may take several. A failure to write is
+// ignored, as write_diagnostic does.
 void write_not_a_number(const player_streams& io, std::string_view raw_line,
                         bool valid_utf8);
 
