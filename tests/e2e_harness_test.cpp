@@ -93,21 +93,18 @@ TEST(Harness, KillsAGameItGivesUpOnWithAllItWasStartedBehind) {
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
-    std::array<int, 2> ends{-1, -1};
-    ASSERT_EQ(0, ::pipe2(ends.data(), O_CLOEXEC));
-    const unique_fd held_read(ends[0]);
-    unique_fd held_write(ends[1]);
+    pipe_ends held = make_pipe();
     child_plan plan;
-    plan.err = stream_plan::given(held_write.get());
+    plan.err = stream_plan::given(held.write.get());
     plan.prefix = {"sh", "-c", "sleep 1000 | \"$@\"", "sh"};
     child_process child = start_velmora(plan);
-    held_write.reset();
+    held.write.reset();
     std::string out;
     ASSERT_TRUE(read_until(child.from_stdout.get(), out, welcome,
                            clock_type::now() + fault_deadline));
     sample.give_up(child);
     EXPECT_TRUE(
-        ends_in_time(held_read.get(), clock_type::now() + fault_deadline));
+        ends_in_time(held.read.get(), clock_type::now() + fault_deadline));
   }
 }
 
