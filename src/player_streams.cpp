@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -33,6 +34,46 @@ int wait_for(int fd, short events) {
 
 bool is_not_ready(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
+// The two ways bytes move through a stream, named by what poll waits for.
+enum class direction : short { in = POLLIN, out = POLLOUT };
+
+// One read of `fd` into the first of `pieces` (direction::in), or one write
+// of all of `pieces` to it (direction::out), as the system call returns it.
+ssize_t transfer_once(int fd, direction way, std::span<iovec> pieces) {
+  if (way == direction::in) {
+    return ::read(fd, pieces[0].iov_base, pieces[0].iov_len);
+  }
+  // writev costs the kernel more than write: one piece goes by write.
+  if (pieces.size() == 1) {
+    return ::write(fd, pieces[0].iov_base, pieces[0].iov_len);
+  }
+  return ::writev(fd, pieces.data(), static_cast<int>(pieces.size()));
+}
+
+// transfer_once, made again until the stream answers: the rule for a call
+// made again, for reads and writes alike. An interrupted call is made again,
+// and so is a call on a stream that was not ready, once it is. Returns a
+// count of bytes, or -1 with errno set to the failure, of the call or of the
+// wait.
+ssize_t transfer(int fd, direction way, std::span<iovec> pieces) {
+  for (;;) {
+    const ssize_t done = transfer_once(fd, way, pieces);
+    if (done >= 0) {
+      return done;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (!is_not_ready(errno)) {
+      return -1;
+    }
+    if (const int error = wait_for(fd, static_cast<short>(way)); error != 0) {
+      errno = error;
+      return -1;
+    }
+  }
+}
+
 // Writes all of `parts` (four at the most) to `fd`, in one call when the
 // stream takes them whole. Returns 0, or the errno of the failure.
 int write_all(int fd, std::initializer_list<std::string_view> parts) {
@@ -48,22 +89,10 @@ int write_all(int fd, std::initializer_list<std::string_view> parts) {
   }
   std::size_t first = 0;  // the first piece not yet written whole
   while (unwritten > 0) {
-    // writev costs the kernel more than write: one piece goes by write.
-    const ssize_t written =
-        count - first == 1
-            ? ::write(fd, pieces[first].iov_base, pieces[first].iov_len)
-            : ::writev(fd, &pieces[first], static_cast<int>(count - first));
+    const ssize_t written = transfer(
+        fd, direction::out, std::span(pieces).subspan(first, count - first));
     if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      if (!is_not_ready(errno)) {
-        return errno;
-      }
-      if (const int error = wait_for(fd, POLLOUT); error != 0) {
-        return error;
-      }
-      continue;
+      return errno;
     }
     if (written == 0) {
       return EIO;  // GCOVR_EXCL_LINE: no stream takes nothing of a write
@@ -140,27 +169,18 @@ void make_room(line_reader& reader) {
 // bytes read already, and a turn's path is shorter without this one in it.
 [[gnu::cold]] void read_more(line_reader& reader) {
   make_room(reader);
-  for (;;) {
-    const ssize_t got =
-        ::read(reader.fd, reader.bytes.get() + reader.filled,
-               std::min(reader.capacity - reader.filled, reader.most_per_read));
-    if (got > 0) {
-      reader.filled += static_cast<std::size_t>(got);
-      reader.position += static_cast<std::size_t>(got);
-      return;
-    }
-    if (got == 0) {
-      reader.ended = true;
-      return;
-    }
-    if (errno == EINTR) {
-      continue;
-    }
-    const int error = is_not_ready(errno) ? wait_for(reader.fd, POLLIN) : errno;
-    if (error != 0) {
-      throw_failure("cannot read standard input", error);
-    }
+  iovec room{reader.bytes.get() + reader.filled,
+             std::min(reader.capacity - reader.filled, reader.most_per_read)};
+  const ssize_t got = transfer(reader.fd, direction::in, {&room, 1});
+  if (got < 0) {
+    throw_failure("cannot read standard input", errno);
   }
+  if (got == 0) {
+    reader.ended = true;
+    return;
+  }
+  reader.filled += static_cast<std::size_t>(got);
+  reader.position += static_cast<std::size_t>(got);
 }
 
 // Hands out the bytes from the reader's start up to `end` as a line.
