@@ -78,17 +78,18 @@ line_contents judge_line(std::string_view raw_line) {
 
 void write_not_a_number(const player_streams& io, std::string_view raw_line,
                         bool valid_utf8) {
+  const quote_for where =
+      io.err_is_terminal ? quote_for::terminal : quote_for::pipe;
   // A line that needs no change is quoted from where it lies: a copy of a
-  // long line would double what it costs. Any other is shown a piece at a
+  // long line would double what it costs. Any other is quoted a piece at a
   // time.
-  if (valid_utf8 && !io.err_is_terminal) {
+  if (valid_utf8 && where == quote_for::pipe) {
     write_diagnostic(io.err, {raw_line, complaint_suffix});
     return;
   }
-  const auto show = io.err_is_terminal ? repair_utf8_for_terminal : repair_utf8;
   std::array<char, PIPE_BUF> piece{};
   do {
-    const std::size_t size = show(raw_line, piece);
+    const std::size_t size = quote_utf8(raw_line, piece, where);
     write_diagnostic(io.err, {std::string_view(piece.data(), size),
                               raw_line.empty() ? complaint_suffix : ""});
   } while (!raw_line.empty());
