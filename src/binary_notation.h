@@ -22,8 +22,8 @@ struct binary_digits {
 binary_digits binary_text(std::uint32_t n);
 
 // Returns the unsigned 32-bit number that `text`, a binary text, denotes
-// when read as a decimal numeral (for "101", one hundred and one). The texts
-// of 0 to 1023, ten digits at most, always have one. Longer binary texts are
-// above 4294967295 in decimal and yield nullopt: those turns are judged on
-// the digits themselves.
+// when read as a decimal numeral (for "101", one hundred and one), as
+// decimal_value reads it. The texts of 0 to 1023, ten digits at most, always
+// have one. Longer binary texts are above 4294967295 in decimal and yield
+// nullopt: those turns are judged on the digits themselves.
 std::optional<std::uint32_t> expected_answer(std::string_view text);

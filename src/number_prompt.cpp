@@ -4,26 +4,13 @@
 #include <climits>
 
 #include <algorithm>
-#include <charconv>
-#include <system_error>
 
+#include "decimal_value.h"
 #include "utf8_text.h"
 
 namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The value of `digits`, a run of ASCII digits as read_digits returns it;
-// nullopt above 4294967295.
-std::optional<std::uint32_t> value_of(std::string_view digits) {
-  std::uint32_t value = 0;
-  const char* const end = digits.data() + digits.size();
-  const auto [stop, error] = std::from_chars(digits.data(), end, value);
-  if (error != std::errc{} || stop != end) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 }  // namespace
 
@@ -54,7 +41,7 @@ std::optional<std::uint32_t> read_number(std::string_view text) {
   if (!digits) {
     return std::nullopt;
   }
-  return value_of(*digits);
+  return decimal_value(*digits);
 }
 
 bool is_stop_word(std::string_view text) {
@@ -106,7 +93,7 @@ DigitsOrStop ask_digits(player_streams& io, number_range range) {
     switch (contents.what) {
       case line_contents::kind::number:
         // The only step in which the two ranges differ.
-        if (range == number_range::any_size || value_of(contents.digits)) {
+        if (range == number_range::any_size || decimal_value(contents.digits)) {
           return contents.digits;
         }
         break;
@@ -125,5 +112,5 @@ NumberOrStop ask_number(player_streams& io) {
   if (std::holds_alternative<stop_signal>(digits)) {
     return stop_signal{};
   }
-  return *value_of(std::get<std::string_view>(digits));
+  return *decimal_value(std::get<std::string_view>(digits));
 }
