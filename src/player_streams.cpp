@@ -234,21 +234,6 @@ void write_diagnostic(int err, std::initializer_list<std::string_view> parts) {
   static_cast<void>(write_all(err, parts));
 }
 
-void leave_unread_input(line_reader& reader) {
-  const auto unread = static_cast<off_t>(reader.filled - reader.start);
-  if (unread == 0) {
-    return;
-  }
-  if (::lseek(reader.fd, -unread, SEEK_CUR) >= 0) {
-    // The bytes given back are no longer the reader's own.
-    reader.position -= static_cast<std::size_t>(unread);
-    reader.filled = reader.start;
-    reader.ended = false;
-  } else if (errno != ESPIPE) {
-    throw_failure("cannot read standard input", errno);
-  }
-}
-
 void throw_failure(std::string_view what_failed, int error) {
   std::string message(what_failed);
   message += ": ";
@@ -265,10 +250,17 @@ player_streams standard_streams() {
   return io;
 }
 
-void close_output(int out) {
+void end_streams(player_streams& io) {
+  // The bytes read past the last line handed out go back to the open file,
+  // for whatever reads it next. An input that cannot seek keeps them.
+  if (const auto unread = static_cast<off_t>(io.in.filled - io.in.start);
+      unread != 0 && ::lseek(io.in.fd, -unread, SEEK_CUR) < 0 &&
+      errno != ESPIPE) {
+    throw_failure("cannot read standard input", errno);
+  }
   // On Linux the descriptor is gone even when close is interrupted, so only
   // a real failure counts.
-  if (::close(out) != 0 && errno != EINTR) {
+  if (::close(io.out) != 0 && errno != EINTR) {
     throw_failure("cannot write standard output", errno);
   }
 }
