@@ -12,6 +12,44 @@ namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
+// A number the prompt takes: its digits, and in the range of 32-bit numbers
+// its value.
+struct number_taken {
+  std::string_view digits;
+  std::optional<std::uint32_t> value;
+};
+
+// ask_digits, which gives the value of a 32-bit number besides, so that it
+// is read once; nullopt when the player stops.
+std::optional<number_taken> ask(player_streams& io, number_range range) {
+  for (;;) {
+    const std::optional<std::string_view> line = read_line(io.in);
+    if (!line) {
+      write_message(io.out, {stopping_message});
+      return std::nullopt;
+    }
+    const line_contents contents = judge_line(*line);
+    switch (contents.what) {
+      case line_contents::kind::number:
+        // The only step in which the two ranges differ.
+        if (range == number_range::any_size) {
+          return number_taken{contents.digits, std::nullopt};
+        }
+        if (const std::optional<std::uint32_t> value =
+                decimal_value(contents.digits)) {
+          return number_taken{contents.digits, value};
+        }
+        break;
+      case line_contents::kind::stop_word:
+        write_message(io.out, {stopping_message});
+        return std::nullopt;
+      case line_contents::kind::other:
+        break;
+    }
+    write_not_a_number(io, *line, contents.valid_utf8);
+  }
+}
+
 }  // namespace
 
 std::optional<std::string_view> read_digits(std::string_view text) {
@@ -83,34 +121,18 @@ void write_not_a_number(const player_streams& io, std::string_view raw_line,
 }
 
 DigitsOrStop ask_digits(player_streams& io, number_range range) {
-  for (;;) {
-    const std::optional<std::string_view> line = read_line(io.in);
-    if (!line) {
-      write_message(io.out, {stopping_message});
-      return stop_signal{};
-    }
-    const line_contents contents = judge_line(*line);
-    switch (contents.what) {
-      case line_contents::kind::number:
-        // The only step in which the two ranges differ.
-        if (range == number_range::any_size || decimal_value(contents.digits)) {
-          return contents.digits;
-        }
-        break;
-      case line_contents::kind::stop_word:
-        write_message(io.out, {stopping_message});
-        return stop_signal{};
-      case line_contents::kind::other:
-        break;
-    }
-    write_not_a_number(io, *line, contents.valid_utf8);
+  const std::optional<number_taken> number = ask(io, range);
+  if (!number) {
+    return stop_signal{};
   }
+  return number->digits;
 }
 
 NumberOrStop ask_number(player_streams& io) {
-  const DigitsOrStop digits = ask_digits(io, number_range::fits_32_bits);
-  if (std::holds_alternative<stop_signal>(digits)) {
+  const std::optional<number_taken> number =
+      ask(io, number_range::fits_32_bits);
+  if (!number) {
     return stop_signal{};
   }
-  return *decimal_value(std::get<std::string_view>(digits));
+  return *number->value;
 }
