@@ -21,8 +21,8 @@ namespace {
 // Waits until `fd` is ready for `events`. Returns 0, or the errno of a
 // failed wait. Whatever poll finds wrong with the stream itself (the other
 // end gone, the descriptor broken) is left for the next read or write to
-// report.
-int wait_for(int fd, short events) {
+// report. Cold: most streams are always ready.
+[[gnu::cold]] int wait_for(int fd, short events) {
   pollfd watched{fd, events, 0};
   while (::poll(&watched, 1, -1) < 0) {
     if (errno != EINTR) {
@@ -39,8 +39,9 @@ enum class direction : short { in = POLLIN, out = POLLOUT };
 
 // One read of `fd` into the first of `pieces` (direction::in), or one write
 // of all of `pieces` to it (direction::out), as the system call returns it.
-ssize_t transfer_once(int fd, direction way, std::span<iovec> pieces) {
-  if (way == direction::in) {
+template <direction way>
+ssize_t transfer_once(int fd, std::span<iovec> pieces) {
+  if constexpr (way == direction::in) {
     return ::read(fd, pieces[0].iov_base, pieces[0].iov_len);
   }
   // writev costs the kernel more than write: one piece goes by write.
@@ -55,9 +56,10 @@ ssize_t transfer_once(int fd, direction way, std::span<iovec> pieces) {
 // and so is a call on a stream that was not ready, once it is. Returns a
 // count of bytes, or -1 with errno set to the failure, of the call or of the
 // wait.
-ssize_t transfer(int fd, direction way, std::span<iovec> pieces) {
+template <direction way>
+ssize_t transfer(int fd, std::span<iovec> pieces) {
   for (;;) {
-    const ssize_t done = transfer_once(fd, way, pieces);
+    const ssize_t done = transfer_once<way>(fd, pieces);
     if (done >= 0) {
       return done;
     }
@@ -89,8 +91,8 @@ int write_all(int fd, std::initializer_list<std::string_view> parts) {
   }
   std::size_t first = 0;  // the first piece not yet written whole
   while (unwritten > 0) {
-    const ssize_t written = transfer(
-        fd, direction::out, std::span(pieces).subspan(first, count - first));
+    const ssize_t written = transfer<direction::out>(
+        fd, std::span(pieces).subspan(first, count - first));
     if (written < 0) {
       return errno;
     }
@@ -171,7 +173,7 @@ void make_room(line_reader& reader) {
   make_room(reader);
   iovec room{reader.bytes.get() + reader.filled,
              std::min(reader.capacity - reader.filled, reader.most_per_read)};
-  const ssize_t got = transfer(reader.fd, direction::in, {&room, 1});
+  const ssize_t got = transfer<direction::in>(reader.fd, {&room, 1});
   if (got < 0) {
     throw_failure("cannot read standard input", errno);
   }
