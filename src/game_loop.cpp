@@ -54,13 +54,20 @@ struct entropy_seed {
     }
   }
 
+  // Fills `bytes` from the front, each byte once: an interrupted call gave
+  // nothing and is made again for the same bytes, and a short one is
+  // followed by a call for the rest. A call that gives nothing, which the
+  // system should never answer, would give nothing again: it is a failure,
+  // as an input error.
   static void fill_with_entropy(std::span<std::byte> bytes) {
     while (!bytes.empty()) {
       const ssize_t got = ::getrandom(bytes.data(), bytes.size(), 0);
-      if (got < 0 && errno != EINTR) {
-        throw_failure("cannot read the system's entropy", errno);
+      if (got > 0) {
+        bytes = bytes.subspan(static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        throw_failure("cannot read the system's entropy",
+                      got == 0 ? EIO : errno);
       }
-      bytes = bytes.subspan(got < 0 ? 0 : static_cast<std::size_t>(got));
     }
   }
 };

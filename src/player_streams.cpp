@@ -24,12 +24,17 @@ namespace {
 // report. Cold: most streams are always ready.
 [[gnu::cold]] int wait_for(int fd, short events) {
   pollfd watched{fd, events, 0};
-  while (::poll(&watched, 1, -1) < 0) {
-    if (errno != EINTR) {
+  for (;;) {
+    const int ready = ::poll(&watched, 1, -1);
+    if (ready > 0) {
+      return 0;
+    }
+    // Interrupted, or no stream ready, which a wait without end should never
+    // return: the wait goes on.
+    if (ready < 0 && errno != EINTR) {
       return errno;
     }
   }
-  return 0;
 }
 
 bool is_not_ready(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
@@ -93,11 +98,11 @@ int write_all(int fd, std::initializer_list<std::string_view> parts) {
   while (unwritten > 0) {
     const ssize_t written = transfer<direction::out>(
         fd, std::span(pieces).subspan(first, count - first));
-    if (written < 0) {
-      return errno;
-    }
-    if (written == 0) {
-      return EIO;  // GCOVR_EXCL_LINE: no stream takes nothing of a write
+    if (written <= 0) {
+      // A write that takes nothing, which no stream should answer, would
+      // take nothing again: it is the failure that gnulib's full_write makes
+      // of it, no space.
+      return written == 0 ? ENOSPC : errno;
     }
     unwritten -= static_cast<std::size_t>(written);
     if (unwritten == 0) {
