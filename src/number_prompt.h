@@ -70,7 +70,7 @@ line_contents judge_line(std::string_view raw_line);
 // besides. A complaint of up to PIPE_BUF bytes, as quoted, leaves in one
 // write; a longer one may take several. A failure to write is ignored, as
 // write_diagnostic does.
-void write_not_a_number(const player_streams& io, std::string_view raw_line,
+void write_not_a_number(player_streams& io, std::string_view raw_line,
                         bool valid_utf8);
 
 // Which numbers the prompt takes: those that fit in 32 bits (up to

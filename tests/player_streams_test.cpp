@@ -200,13 +200,14 @@ TEST(EndStreams, ThrowsWhenTheSeekOrTheCloseFails) {
 
 TEST(WriteMessage, WritesAllPartsInOrderAndThrowsOnFailure) {
   stream_fixture io("");
-  write_message(io.streams().out, {"one ", "", "two\n"});
-  write_diagnostic(io.streams().err, {"three", " four\n"});
+  write_message(io.streams(), {"one ", "", "two\n"});
+  write_diagnostic(io.streams(), {"three", " four\n"});
   EXPECT_EQ("one two\n", io.out());
   EXPECT_EQ("three four\n", io.err());
-  write_diagnostic(-1, {"ignored\n"});
+  player_streams broken;
+  write_diagnostic(broken, {"ignored\n"});
   try {
-    write_message(-1, {"lost\n"});
+    write_message(broken, {"lost\n"});
     ADD_FAILURE() << "no failure";
   } catch (const std::runtime_error& failure) {
     EXPECT_STREQ("cannot write standard output: Bad file descriptor",
