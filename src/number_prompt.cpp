@@ -125,7 +125,8 @@ DigitsOrStop ask_digits(player_streams& io, number_range range) {
   if (!number) {
     return stop_signal{};
   }
-  return number->digits;
+  const number_taken& taken = *number;
+  return taken.digits;
 }
 
 NumberOrStop ask_number(player_streams& io) {

@@ -197,9 +197,10 @@ bool is_invisible(char32_t c) {
   if (c < invisible_characters.front().first) {
     return false;  // all of ASCII, and most of a line
   }
-  const auto range = std::ranges::lower_bound(invisible_characters, c, {},
-                                              &code_point_range::last);
-  return range != invisible_characters.end() && range->first <= c;
+  return std::ranges::any_of(invisible_characters,
+                             [c](const code_point_range& range) {
+                               return range.first <= c && c <= range.last;
+                             });
 }
 
 // Room for the visible form of one character.
