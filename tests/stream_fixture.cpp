@@ -59,6 +59,15 @@ std::string stream_fixture::contents(int fd) {
   }
 }
 
+std::string stream_fixture::rest_of(int fd) {
+  std::string text;
+  std::array<char, 65536> buffer{};
+  for (ssize_t got = 0; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
+    text.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
 void stream_fixture::empty(int fd) {
   if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
     throw std::runtime_error("cannot empty a file in memory");

@@ -24,6 +24,9 @@ class stream_fixture {
   static int file_holding(std::string_view bytes);
   // Everything written to `fd` so far.
   static std::string contents(int fd);
+  // Everything `fd` has left to read from where its offset stands, as the
+  // next reader of the same open file gets it.
+  static std::string rest_of(int fd);
   // Empties the file of `fd`, so that it can be written again from the
   // start.
   static void empty(int fd);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -260,11 +261,25 @@ TEST(QuoteUtf8, FillsAPieceAtATimeWithoutSplittingACharacter) {
   EXPECT_EQ("", bytes);
 }
 
+// A text and how it is quoted for a terminal.
+struct terminal_case {
+  std::string_view bytes;
+  std::string_view quoted;
+};
+
+void expect_quoted_for_terminal(std::span<const terminal_case> cases) {
+  for (const terminal_case& sample : cases) {
+    SCOPED_TRACE(testing::PrintToString(sample.bytes));
+    for (const std::size_t piece : piece_sizes) {
+      EXPECT_EQ(sample.quoted,
+                quoted_text(sample.bytes, piece, quote_for::terminal))
+          << piece;
+    }
+  }
+}
+
 TEST(QuoteUtf8ForTerminal, WritesControlCharactersInCaretNotation) {
-  const struct {
-    std::string_view bytes;
-    std::string_view quoted;
-  } cases[] = {
+  const terminal_case cases[] = {
       // Keys that send escape sequences, and sequences that would clear the
       // screen or set the window's title.
       {"\x1B[A", "^[[A"},
@@ -289,21 +304,11 @@ TEST(QuoteUtf8ForTerminal, WritesControlCharactersInCaretNotation) {
       // Ill-formed bytes are U+FFFD, as on a pipe, even a lone C1 byte.
       {"\x9B\xC2\n", "\xEF\xBF\xBD\xEF\xBF\xBD\n"},
   };
-  for (const auto& sample : cases) {
-    SCOPED_TRACE(testing::PrintToString(sample.bytes));
-    for (const std::size_t piece : piece_sizes) {
-      EXPECT_EQ(sample.quoted,
-                quoted_text(sample.bytes, piece, quote_for::terminal))
-          << piece;
-    }
-  }
+  expect_quoted_for_terminal(cases);
 }
 
 TEST(QuoteUtf8ForTerminal, WritesInvisibleCharactersAsTheirCodePoints) {
-  const struct {
-    std::string_view bytes;
-    std::string_view quoted;
-  } cases[] = {
+  const terminal_case cases[] = {
       // A byte order mark, a zero-width space inside a number, a soft
       // hyphen, a right-to-left override, the separators of lines and
       // paragraphs, and the least and the greatest code point of the kind,
@@ -333,14 +338,7 @@ TEST(QuoteUtf8ForTerminal, WritesInvisibleCharactersAsTheirCodePoints) {
       // Beside controls and ill-formed bytes, each keeps its own form.
       {"\x1B\xE2\x80\x8B\xFF\xC2\x9B\n", "^[<U+200B>\xEF\xBF\xBD^[[\n"},
   };
-  for (const auto& sample : cases) {
-    SCOPED_TRACE(testing::PrintToString(sample.bytes));
-    for (const std::size_t piece : piece_sizes) {
-      EXPECT_EQ(sample.quoted,
-                quoted_text(sample.bytes, piece, quote_for::terminal))
-          << piece;
-    }
-  }
+  expect_quoted_for_terminal(cases);
 }
 
 TEST(KindOnTerminal, FollowsTheGeneralCategoriesOfUnicode15) {
