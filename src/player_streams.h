@@ -23,7 +23,12 @@ inline constexpr std::size_t first_read_size = std::size_t{64} << 10U;
 // The player's input, read a line at a time into one buffer that serves the
 // whole game. The buffer grows with the longest line; `realloc` moves a
 // large block's pages rather than copying them, so that a line of any length
-// costs about its own length in memory.
+// costs about its own length in memory. Each read lands at the place in a
+// 64-byte cache line that its position in the input gives it (`position`
+// modulo 64), where the kernel copies it several times faster than
+// elsewhere: for a file, and for a pipe written a page at a time, that is
+// the place the bytes have in the kernel's own copy. So the buffer may hold
+// up to 63 bytes more than the line.
 struct line_reader {
   struct release {
     void operator()(char* bytes) const { std::free(bytes); }
