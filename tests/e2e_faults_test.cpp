@@ -222,7 +222,7 @@ TEST(Faults, RetriesAnInterruptedWaitForInput) {
     GTEST_SKIP() << *why;
   }
   child_plan plan;
-  plan.in = stream_plan::piped_nonblocking();
+  plan.in = {.nonblocking = true};
   plan.prefix = under_strace(
       {"-e", "trace=poll", "-e", "inject=poll:error=EINTR:when=1..3"});
   child_process child = start_velmora(plan);
@@ -254,14 +254,6 @@ TEST(Faults, NeedsTheSystemsEntropy) {
   expect_failure(failed,
                  "velmora: cannot read the system's entropy: Input/output "
                  "error\n");
-}
-
-// A pipe of one page whose test's end is left idle until the game is over:
-// for the game, a stream that is never ready.
-pipe_ends never_ready_pipe() {
-  pipe_ends pipe = make_pipe();
-  static_cast<void>(::fcntl(pipe.write.get(), F_SETPIPE_SZ, 4096));
-  return pipe;
 }
 
 TEST(Faults, FailsWhenWaitingForAStreamFails) {
@@ -298,21 +290,20 @@ TEST(Faults, FailsWhenWaitingForAStreamFails) {
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
-    const pipe_ends stream = never_ready_pipe();
+    // A pipe of one page, whose test's end is left idle until the game is
+    // over: for the game, a stream that is never ready.
+    const stream_plan never_ready{.nonblocking = true, .pipe_size = 4096};
     child_plan plan;
-    if (sample.stream == STDIN_FILENO) {
-      make_nonblocking(stream.read.get());
-      plan.in = stream_plan::given(stream.read.get());
-    } else if (sample.stream == STDOUT_FILENO) {
-      make_nonblocking(stream.write.get());
-      plan.out = stream_plan::given(stream.write.get());
-    } else {
-      make_nonblocking(stream.write.get());
-      plan.err = stream_plan::given(stream.write.get());
-    }
+    (sample.stream == STDIN_FILENO    ? plan.in
+     : sample.stream == STDOUT_FILENO ? plan.out
+                                      : plan.err) = never_ready;
     plan.prefix =
         under_strace({"-e", "trace=poll", "-e", "inject=poll:error=EINVAL"});
     child_process child = start_velmora(plan);
+    const unique_fd idle =
+        std::move(sample.stream == STDIN_FILENO    ? child.to_stdin
+                  : sample.stream == STDOUT_FILENO ? child.from_stdout
+                                                   : child.from_stderr);
     const child_outcome outcome =
         finish(child, sample.input, clock_type::now() + fault_deadline);
     EXPECT_FALSE(outcome.timed_out);

@@ -3,7 +3,6 @@
 // take the game's output late or a little at a time: the game waits for each
 // stream, goes on after every short write, and loses nothing.
 #include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -85,10 +84,9 @@ TEST(NonBlocking, LosesNothingOnPipesThatAreNotReady) {
   const session_case past_a_page = complaints_at_the_end_of_a_pipe(4096, false);
   const session_case short_of_a_page =
       complaints_at_the_end_of_a_pipe(4096, true);
-  const stream_plan late = stream_plan::piped_nonblocking();
+  const stream_plan late{.nonblocking = true};
   // A pipe of one page: each long complaint leaves in many short writes.
-  stream_plan small = late;
-  small.pipe_size = 4096;
+  const stream_plan small{.nonblocking = true, .pipe_size = 4096};
   const struct {
     std::string_view name;
     child_plan plan;
@@ -135,24 +133,12 @@ TEST(NonBlocking, WaitsForATerminalThatIsNotReady) {
   if (const auto why = cannot_run(test_need::pseudo_terminal)) {
     GTEST_SKIP() << *why;
   }
-  std::optional<pseudo_terminal> opened = open_pseudo_terminal();
-  ASSERT_TRUE(opened);
-  const int master = opened->master.get();
-  // One open file for all three streams, as a shell passes its terminal on.
-  unique_fd terminal(
-      ::open(opened->path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  ASSERT_TRUE(terminal);
   // Without echo the screen holds only what the game writes, in the order
   // it writes it, so it can be checked byte for byte.
-  termios settings{};
-  ASSERT_EQ(0, ::tcgetattr(terminal.get(), &settings));
-  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  ASSERT_EQ(0, ::tcsetattr(terminal.get(), TCSANOW, &settings));
-  const child_plan plan{.in = stream_plan::given(terminal.get()),
-                        .out = stream_plan::given(terminal.get()),
-                        .err = stream_plan::given(terminal.get())};
-  child_process child = start_velmora(plan);
-  terminal.reset();
+  std::optional<terminal_game> terminal =
+      start_on_terminal({.echo = false, .nonblocking = true});
+  ASSERT_TRUE(terminal);
+  const int master = terminal->master.get();
   const auto deadline = clock_type::now() + std::chrono::seconds(120);
   const auto on_screen = [](std::string text) {
     for (std::size_t at = text.find('\n'); at != std::string::npos;
@@ -191,7 +177,7 @@ TEST(NonBlocking, WaitsForATerminalThatIsNotReady) {
   ASSERT_EQ(2, ::write(master, "q\n", 2));
   expected += stopping;
   EXPECT_TRUE(read_until(master, screen, "Stopping...\r\n", deadline));
-  const child_outcome outcome = finish(child, "", deadline);
+  const child_outcome outcome = finish(terminal->game, "", deadline);
   EXPECT_FALSE(outcome.timed_out);
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_TRUE(on_screen(expected) == screen)

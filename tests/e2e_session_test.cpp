@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "file_in_memory.h"
 
 namespace {
 
@@ -180,32 +181,6 @@ TEST(Session, DrawsWithoutBiasAtALimitAboveTwoToThe31) {
   EXPECT_LT(share, 0.40);
 }
 
-// A file of the test's own that holds `bytes`, open for reading at its
-// start, and gone from its folder already.
-unique_fd file_holding(std::string_view bytes) {
-  std::string path = testing::TempDir() + "velmora-input-XXXXXX";
-  unique_fd file(::mkstemp(path.data()));
-  if (!file) {
-    ADD_FAILURE() << "cannot create " << path;
-    return file;
-  }
-  ::unlink(path.c_str());
-  EXPECT_EQ(static_cast<ssize_t>(bytes.size()),
-            ::write(file.get(), bytes.data(), bytes.size()));
-  EXPECT_EQ(0, ::lseek(file.get(), 0, SEEK_SET));
-  return file;
-}
-
-// Everything `fd` has left to read from where its offset stands.
-std::string rest_of(int fd) {
-  std::string text;
-  std::array<char, 65536> buffer{};
-  for (ssize_t got = 0; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
-    text.append(buffer.data(), static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
 TEST(Session, LeavesTheRestOfAFileToTheNextReader) {
   // The game reads a file ahead of the line it judges; when it stops, the
   // file's offset, shared with whoever reads the same open file next, is
@@ -243,21 +218,22 @@ TEST(Session, LeavesTheRestOfAFileToTheNextReader) {
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
-    const unique_fd input = file_holding(sample.game.input + sample.rest);
+    const unique_fd input(file_holding(sample.game.input + sample.rest));
     child_plan plan;
     plan.in = stream_plan::given(input.get());
     const child_outcome outcome = run_velmora("", plan);
     EXPECT_EQ(0, outcome.exit_status);
     EXPECT_EQ(sample.game.out, outcome.out);
     EXPECT_EQ(sample.game.err, outcome.err);
-    EXPECT_TRUE(sample.rest == rest_of(input.get()))
+    EXPECT_TRUE(sample.rest ==
+                contents(input.get(), ::lseek(input.get(), 0, SEEK_CUR)))
         << "the rest of the file is not what follows the game's lines";
   }
 }
 
 TEST(Session, LeavesTheRestOfAFileToTheNextCommandOfAScript) {
   // { velmora >/dev/null; cat; } < file
-  const unique_fd input = file_holding("5\nq\nafter\n");
+  const unique_fd input(file_holding("5\nq\nafter\n"));
   child_plan plan;
   plan.in = stream_plan::given(input.get());
   plan.prefix = {"sh", "-c", "\"$@\" >/dev/null; exec cat", "sh"};

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "e2e_support.h"
 
@@ -28,14 +29,9 @@ class TerminalGame : public testing::Test {
     if (const auto why = cannot_run(test_need::pseudo_terminal)) {
       GTEST_SKIP() << *why;
     }
-    terminal_ = open_pseudo_terminal();
-    ASSERT_TRUE(terminal_);
-    child_plan plan;
-    plan.in = stream_plan::file(terminal_->path, O_RDWR);
-    plan.out = stream_plan::file(terminal_->path, O_RDWR);
-    plan.err = stream_plan::file(terminal_->path, O_RDWR);
-    plan.own_session = true;
-    game_.emplace(start_velmora(plan));
+    std::optional<terminal_game> started = start_on_terminal();
+    ASSERT_TRUE(started);
+    terminal_.emplace(std::move(*started));
     ASSERT_TRUE(shows("numbers:\r\n"));
     type("1\n");
     ASSERT_TRUE(shows("Type 0 in binary\r\n"));
@@ -50,13 +46,14 @@ class TerminalGame : public testing::Test {
   bool shows(std::string_view wanted) {
     return read_until(terminal_->master.get(), screen_, wanted, deadline_);
   }
-  child_outcome wait_for_end() { return finish(*game_, "", deadline_); }
+  child_outcome wait_for_end() {
+    return finish(terminal_->game, "", deadline_);
+  }
 
   std::string screen_;  // what the terminal received, from the start
 
  private:
-  std::optional<pseudo_terminal> terminal_;
-  std::optional<child_process> game_;
+  std::optional<terminal_game> terminal_;
   clock_type::time_point deadline_ =
       clock_type::now() + std::chrono::seconds(60);
 };
@@ -152,24 +149,20 @@ TEST(Terminal, ShowsControlCharactersOfPipedLinesInCaretNotation) {
   if (const auto why = cannot_run(test_need::pseudo_terminal)) {
     GTEST_SKIP() << *why;
   }
-  std::optional<pseudo_terminal> opened = open_pseudo_terminal();
-  ASSERT_TRUE(opened);
-  // The test keeps the terminal open, so that it stays readable once the
-  // game has gone.
-  const unique_fd terminal(::open(opened->path.c_str(), O_RDWR | O_NOCTTY));
+  std::optional<terminal_game> terminal =
+      start_on_terminal({.in = false, .out = false});
   ASSERT_TRUE(terminal);
-  child_plan plan;
-  plan.err = stream_plan::file(opened->path, O_WRONLY | O_NOCTTY);
   std::string expected;
   for (const shown_line& sample : control_lines) {
     expected += sample.on_terminal + " is not a number!\r\n";
   }
-  const child_outcome outcome = run_velmora(control_input(), plan);
+  const auto deadline = clock_type::now() + std::chrono::seconds(60);
+  const child_outcome outcome =
+      finish(terminal->game, control_input(), deadline);
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ(welcome + stopping, outcome.out);
   std::string screen;
-  EXPECT_TRUE(read_until(opened->master.get(), screen, expected,
-                         clock_type::now() + std::chrono::seconds(60)));
+  EXPECT_TRUE(read_until(terminal->master.get(), screen, expected, deadline));
   EXPECT_EQ(expected, screen);
 }
 

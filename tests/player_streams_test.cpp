@@ -41,7 +41,7 @@ TEST(ReadLine, ReadsEachLineWithItsLineFeedAndKeepsEveryByte) {
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(testing::PrintToString(sample.input));
-    line_reader reader{.fd = stream_fixture::file_holding(sample.input)};
+    line_reader reader{.fd = file_holding(sample.input)};
     EXPECT_EQ(sample.lines, all_lines(reader));
     EXPECT_EQ(std::nullopt, read_line(reader)) << "the end stays the end";
     ::close(reader.fd);
@@ -67,7 +67,7 @@ TEST(ReadLine, ReadsLinesAroundEveryStepOfTheBuffer) {
           expected.emplace_back("next\n");
           input += "next\n";
         }
-        line_reader reader{.fd = stream_fixture::file_holding(input)};
+        line_reader reader{.fd = file_holding(input)};
         EXPECT_TRUE(all_lines(reader) == expected);
         ::close(reader.fd);
       }
@@ -83,7 +83,7 @@ TEST(ReadLine, LeavesNoByteOfALineBehindWhenTheBufferMoves) {
     expected.push_back("line " + std::to_string(i) + "\n");
     input += expected.back();
   }
-  line_reader reader{.fd = stream_fixture::file_holding(input)};
+  line_reader reader{.fd = file_holding(input)};
   EXPECT_TRUE(all_lines(reader) == expected);
   ::close(reader.fd);
 }
@@ -104,7 +104,7 @@ TEST(ReadLine, ReadsTheSameLinesWhateverEachReadTakes) {
     for (std::size_t most_per_read = 1; most_per_read <= 7; ++most_per_read) {
       SCOPED_TRACE(testing::Message() << "first size " << first_size
                                       << ", reads of " << most_per_read);
-      line_reader reader{.fd = stream_fixture::file_holding(input),
+      line_reader reader{.fd = file_holding(input),
                          .first_size = first_size,
                          .most_per_read = most_per_read};
       EXPECT_EQ(expected, all_lines(reader));
@@ -130,7 +130,7 @@ TEST(LeaveUnreadInput, GivesBackWhatFollowsTheLastLineRead) {
   const std::string rest = "after\n" + std::string(200'000, 'x');
   for (const std::size_t first_size : {std::size_t{3}, first_read_size}) {
     SCOPED_TRACE(first_size);
-    line_reader reader{.fd = stream_fixture::file_holding("5\nq\n" + rest),
+    line_reader reader{.fd = file_holding("5\nq\n" + rest),
                        .first_size = first_size};
     EXPECT_EQ("5\n", read_line(reader));
     EXPECT_EQ("q\n", read_line(reader));
