@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "file_in_memory.h"
 
 namespace {
 
@@ -117,38 +117,104 @@ TEST(Faults, FailsWhenStandardOutputReachesTheFileSizeLimit) {
                  "velmora: cannot write standard output: File too large\n");
 }
 
-// The words that run the game under strace with `options`, strace's own
-// output going nowhere.
-std::vector<std::string> under_strace(
-    std::initializer_list<std::string> options) {
-  // LeakSanitizer cannot work under ptrace; a sanitizer build of the game
-  // is checked for leaks everywhere else.
-  std::vector<std::string> words{
-      "env",      "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o",
-      "/dev/null"};
-  words.insert(words.end(), options);
-  return words;
-}
-
-TEST(Faults, FailsWholeUnderInjectedFaults) {
-  // strace makes calls end as no ordinary stream makes them end; the game
-  // still ends with status 1 and its whole message.
+TEST(Faults, EndsWellWhateverACallReturns) {
+  // strace makes calls end as no ordinary stream makes them end, and as the
+  // kernel should never end them; the game still ends with its whole
+  // message and status 1, or plays on, and never reports success for a
+  // failure nor spins.
   if (const auto why = cannot_run(test_need::strace)) {
     GTEST_SKIP() << *why;
   }
-  const std::string full =
+  const std::string played =
+      welcome + zero_question + zero_right + zero_question + stopping;
+  const std::string no_space =
       "velmora: cannot write standard output: No space left on device\n";
-  const stream_fault cases[] = {
+  const std::string no_entropy =
+      "velmora: cannot read the system's entropy: Input/output error\n";
+  // A file of input, with a rest after the stop word's line to be left.
+  const unique_fd file(file_holding("1\n0\nq\nafter\n"));
+  const stream_plan from_file = stream_plan::given(file.get());
+  const struct {
+    std::string_view name;
+    std::vector<std::string> strace_options;
+    child_plan plan;  // the streams; the prefix is strace's
+    int exit_status;
+    std::string out;
+    std::string err;
+  } cases[] = {
       // The fatal line leaves in one writev of three pieces, "velmora: ",
       // the reason and "\n". strace takes 12 bytes of it without writing
       // them, so the next writev goes on from the 4th byte of the reason.
       {"the fatal line's write ends past its first piece",
-       child_plan{.out = stream_plan::file("/dev/full", O_WRONLY),
-                  .prefix = under_strace({"-e", "trace=writev", "-e",
-                                          "inject=writev:retval=12:when=1"})},
-       "", full.substr(12)},
+       {"-e", "trace=writev", "-e", "inject=writev:retval=12:when=1"},
+       {.out = stream_plan::file("/dev/full", O_WRONLY)},
+       1,
+       "",
+       no_space.substr(12)},
+      // A write that takes nothing is taken for a full device.
+      {"the welcome's write takes nothing",
+       {"-e", "trace=write", "-e", "inject=write:retval=0:when=1"},
+       {},
+       1,
+       "",
+       no_space},
+      {"every write takes nothing",
+       {"-e", "trace=write", "-e", "inject=write:retval=0"},
+       {},
+       1,
+       "",
+       no_space},
+      // Entropy that gives nothing is no entropy.
+      {"the entropy gives nothing once",
+       {"-e", "trace=getrandom", "-e", "inject=getrandom:retval=0:when=1"},
+       {},
+       1,
+       "",
+       no_entropy},
+      {"the entropy gives nothing ever",
+       {"-e", "trace=getrandom", "-e", "inject=getrandom:retval=0"},
+       {},
+       1,
+       "",
+       no_entropy},
+      // A wait that ends with nothing ready is waited again.
+      {"a wait for input ends with nothing ready",
+       {"-e", "trace=poll", "-e", "inject=poll:retval=0:when=1"},
+       {.in = {.nonblocking = true}},
+       0,
+       played,
+       ""},
+      // A character device answers every seek with offset 0.
+      {"the seek back lands at offset 0",
+       {"-e", "trace=lseek", "-e", "inject=lseek:retval=0"},
+       {.in = from_file},
+       0,
+       played,
+       ""},
+      // The game cannot leave its input past the stop word's line.
+      {"the seek back fails",
+       {"-e", "trace=lseek", "-e", "inject=lseek:error=EIO"},
+       {.in = from_file},
+       1,
+       played,
+       "velmora: cannot read standard input: Input/output error\n"},
   };
-  expect_stream_faults(cases);
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(std::string(sample.name));
+    ASSERT_EQ(0, ::lseek(file.get(), 0, SEEK_SET));
+    child_plan plan = sample.plan;
+    plan.prefix = under_strace(sample.strace_options);
+    child_process child = start_velmora(plan);
+    // A game that waits for its input finds none ready at first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const child_outcome outcome =
+        finish(child, "1\n0\nq\n", clock_type::now() + fault_deadline);
+    EXPECT_FALSE(outcome.timed_out);
+    EXPECT_EQ(0, outcome.signal);
+    EXPECT_EQ(sample.exit_status, outcome.exit_status);
+    EXPECT_EQ(sample.out, outcome.out);
+    EXPECT_EQ(sample.err, outcome.err);
+  }
 }
 
 TEST(Faults, FailsWhenTheLastCloseOfStandardOutputFails) {
@@ -254,6 +320,29 @@ TEST(Faults, NeedsTheSystemsEntropy) {
   expect_failure(failed,
                  "velmora: cannot read the system's entropy: Input/output "
                  "error\n");
+}
+
+TEST(Faults, SeedsWholeWhenTheEntropyIsInterruptedManyTimes) {
+  // Interrupted more times than the engine's state has bytes, a seed that
+  // lost a byte to each interruption would be lost whole, and every run
+  // would ask the same numbers.
+  if (const auto why = cannot_run(test_need::strace)) {
+    GTEST_SKIP() << *why;
+  }
+  child_plan plan;
+  plan.prefix = under_strace({"-e", "trace=getrandom", "-e",
+                              "inject=getrandom:error=EINTR:when=1..5000"});
+  std::string input = "4294967295\n";
+  for (int turn = 0; turn < 20; ++turn) {
+    input += "0\n";
+  }
+  input += "q\n";
+  const child_outcome first = run_velmora(input, plan, fault_deadline);
+  const child_outcome second = run_velmora(input, plan, fault_deadline);
+  EXPECT_EQ(0, first.exit_status);
+  EXPECT_EQ(0, second.exit_status);
+  ASSERT_EQ(21U, asked_numbers(first.out).size());
+  EXPECT_NE(asked_numbers(first.out), asked_numbers(second.out));
 }
 
 TEST(Faults, FailsWhenWaitingForAStreamFails) {

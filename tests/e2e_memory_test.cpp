@@ -51,6 +51,27 @@ TEST(Memory, FailsWhenALineDoesNotFitInMemory) {
   expect_failure(outcome, "velmora: out of memory\n");
 }
 
+TEST(Memory, JudgesALongLineInLittleMoreThanTwiceItsLength) {
+  // The buffer doubles as a line grows, so that a line takes less than
+  // twice its length. A 60 MiB line fits in a buffer of 64 MiB; one that
+  // grew threefold would need 144 MiB, past the limit.
+  if (const auto why = cannot_run(test_need::own_address_space)) {
+    GTEST_SKIP() << *why;
+  }
+  constexpr std::size_t length = std::size_t{60} << 20U;
+  child_plan plan;
+  plan.address_space_limit = 2 * length + (std::size_t{8} << 20U);
+  // NOLINTNEXTLINE(bugprone-string-constructor): 60 MiB on purpose
+  const std::string line(length, 'x');
+  const child_outcome outcome =
+      run_velmora("1\n" + line + "\nq\n", plan, fault_deadline);
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ(welcome + zero_question + stopping, outcome.out);
+  EXPECT_TRUE(outcome.err == line + "\n" + not_a_number)
+      << "standard error holds " << outcome.err.size()
+      << " bytes: " << outcome.err.substr(0, 100);
+}
+
 TEST(Memory, KeepsOnlyTheLongestLineInMemory) {
   // A hundred lines of 1 MiB under a 64 MiB limit: a reader that kept every
   // line it read would run out after a third of them.

@@ -3,6 +3,8 @@
 // take the game's output late or a little at a time: the game waits for each
 // stream, goes on after every short write, and loses nothing.
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -183,6 +185,65 @@ TEST(NonBlocking, WaitsForATerminalThatIsNotReady) {
   EXPECT_TRUE(on_screen(expected) == screen)
       << "the screen holds " << screen.size() << " bytes, not "
       << on_screen(expected).size();
+}
+
+// The CPU time, user and system, that the test's children have taken so far,
+// those that ended and were waited for.
+std::chrono::duration<double> children_cpu_time() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) +
+           static_cast<double>(time.tv_usec) / 1e6;
+  };
+  return std::chrono::duration<double>(seconds(usage.ru_utime) +
+                                       seconds(usage.ru_stime));
+}
+
+TEST(NonBlocking, SpendsNoTimeWaitingForAStreamThatIsNotReady) {
+  // The game sleeps in poll while a stream is not ready: an input that has
+  // nothing yet, an output whose reader looks away. A wait that spun would
+  // take as much CPU time as it waits; the game takes far less than half.
+  if (const auto why = cannot_run(test_need::own_process)) {
+    GTEST_SKIP() << *why;
+  }
+  constexpr std::chrono::seconds waited(2);
+  std::string answers = "1\n";
+  for (int turn = 0; turn < 2000; ++turn) {
+    answers += "0\n";
+  }
+  const struct {
+    std::string_view name;
+    child_plan plan;
+    std::string input;
+    std::chrono::milliseconds input_after;
+    std::chrono::milliseconds read_delay;
+  } cases[] = {
+      {"an input that has nothing yet",
+       {.in = {.nonblocking = true}},
+       "1\n0\nq\n",
+       waited,
+       {}},
+      {"an output whose reader looks away",
+       {.out = {.nonblocking = true, .pipe_size = 4096}},
+       answers + "q\n",
+       {},
+       waited},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(std::string(sample.name));
+    const auto before = children_cpu_time();
+    child_process child = start_velmora(sample.plan);
+    std::this_thread::sleep_for(sample.input_after);
+    const child_outcome outcome =
+        finish(child, sample.input, clock_type::now() + fault_deadline,
+               sample.read_delay);
+    EXPECT_EQ(0, outcome.exit_status);
+    const auto spent = children_cpu_time() - before;
+    EXPECT_LT(spent.count(),
+              0.25 * std::chrono::duration<double>(waited).count())
+        << "the game took " << spent.count() << " s of CPU time";
+  }
 }
 
 }  // namespace

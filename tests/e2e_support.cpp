@@ -63,6 +63,17 @@ void expect_failure(const child_outcome& outcome, std::string_view err) {
   EXPECT_EQ(err, outcome.err);
 }
 
+std::vector<std::string> under_strace(std::vector<std::string> options,
+                                      const std::string& output) {
+  // LeakSanitizer cannot work under ptrace; a sanitizer build of the game
+  // is checked for leaks everywhere else.
+  std::vector<std::string> words{
+      "env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o",
+      output};
+  words.insert(words.end(), options.begin(), options.end());
+  return words;
+}
+
 interactive_game::~interactive_game() {
   if (child_.pid > 0) {
     finish(child_, "", deadline_);
