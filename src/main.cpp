@@ -29,10 +29,9 @@ int main() {
   // GCOVR_EXCL_STOP
   try {
     play_game(io, thread_engine());
-    // The player stopped: what follows the stop word is left for whatever
-    // reads the input next.
-    leave_unread_input(io.in);
-    close_output(io.out);
+    // The player stopped: what follows the stop word's line is left for
+    // whatever reads the input next.
+    end_streams(io);
     return EXIT_SUCCESS;
   } catch (const std::bad_alloc&) {
     write_diagnostic(io.err, {out_of_memory});

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -20,18 +21,65 @@ namespace {
 // Waits until `fd` is ready for `events`. Returns 0, or the errno of a
 // failed wait. Whatever poll finds wrong with the stream itself (the other
 // end gone, the descriptor broken) is left for the next read or write to
-// report.
-int wait_for(int fd, short events) {
+// report. Cold: most streams are always ready.
+[[gnu::cold]] int wait_for(int fd, short events) {
   pollfd watched{fd, events, 0};
-  while (::poll(&watched, 1, -1) < 0) {
-    if (errno != EINTR) {
+  for (;;) {
+    const int ready = ::poll(&watched, 1, -1);
+    if (ready > 0) {
+      return 0;
+    }
+    // Interrupted, or no stream ready, which a wait without end should never
+    // return: the wait goes on.
+    if (ready < 0 && errno != EINTR) {
       return errno;
     }
   }
-  return 0;
 }
 
 bool is_not_ready(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// The two ways bytes move through a stream, named by what poll waits for.
+enum class direction : short { in = POLLIN, out = POLLOUT };
+
+// One read of `fd` into the first of `pieces` (direction::in), or one write
+// of all of `pieces` to it (direction::out), as the system call returns it.
+template <direction way>
+ssize_t transfer_once(int fd, std::span<iovec> pieces) {
+  if constexpr (way == direction::in) {
+    return ::read(fd, pieces[0].iov_base, pieces[0].iov_len);
+  }
+  // writev costs the kernel more than write: one piece goes by write.
+  if (pieces.size() == 1) {
+    return ::write(fd, pieces[0].iov_base, pieces[0].iov_len);
+  }
+  return ::writev(fd, pieces.data(), static_cast<int>(pieces.size()));
+}
+
+// transfer_once, made again until the stream answers: the rule for a call
+// made again, for reads and writes alike. An interrupted call is made again,
+// and so is a call on a stream that was not ready, once it is. Returns a
+// count of bytes, or -1 with errno set to the failure, of the call or of the
+// wait.
+template <direction way>
+ssize_t transfer(int fd, std::span<iovec> pieces) {
+  for (;;) {
+    const ssize_t done = transfer_once<way>(fd, pieces);
+    if (done >= 0) {
+      return done;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (!is_not_ready(errno)) {
+      return -1;
+    }
+    if (const int error = wait_for(fd, static_cast<short>(way)); error != 0) {
+      errno = error;
+      return -1;
+    }
+  }
+}
 
 // Writes all of `parts` (four at the most) to `fd`, in one call when the
 // stream takes them whole. Returns 0, or the errno of the failure.
@@ -48,25 +96,13 @@ int write_all(int fd, std::initializer_list<std::string_view> parts) {
   }
   std::size_t first = 0;  // the first piece not yet written whole
   while (unwritten > 0) {
-    // writev costs the kernel more than write: one piece goes by write.
-    const ssize_t written =
-        count - first == 1
-            ? ::write(fd, pieces[first].iov_base, pieces[first].iov_len)
-            : ::writev(fd, &pieces[first], static_cast<int>(count - first));
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      if (!is_not_ready(errno)) {
-        return errno;
-      }
-      if (const int error = wait_for(fd, POLLOUT); error != 0) {
-        return error;
-      }
-      continue;
-    }
-    if (written == 0) {
-      return EIO;  // GCOVR_EXCL_LINE: no stream takes nothing of a write
+    const ssize_t written = transfer<direction::out>(
+        fd, std::span(pieces).subspan(first, count - first));
+    if (written <= 0) {
+      // A write that takes nothing, which no stream should answer, would
+      // take nothing again: it is the failure that gnulib's full_write makes
+      // of it, no space.
+      return written == 0 ? ENOSPC : errno;
     }
     unwritten -= static_cast<std::size_t>(written);
     if (unwritten == 0) {
@@ -140,27 +176,18 @@ void make_room(line_reader& reader) {
 // bytes read already, and a turn's path is shorter without this one in it.
 [[gnu::cold]] void read_more(line_reader& reader) {
   make_room(reader);
-  for (;;) {
-    const ssize_t got =
-        ::read(reader.fd, reader.bytes.get() + reader.filled,
-               std::min(reader.capacity - reader.filled, reader.most_per_read));
-    if (got > 0) {
-      reader.filled += static_cast<std::size_t>(got);
-      reader.position += static_cast<std::size_t>(got);
-      return;
-    }
-    if (got == 0) {
-      reader.ended = true;
-      return;
-    }
-    if (errno == EINTR) {
-      continue;
-    }
-    const int error = is_not_ready(errno) ? wait_for(reader.fd, POLLIN) : errno;
-    if (error != 0) {
-      throw_failure("cannot read standard input", error);
-    }
+  iovec room{reader.bytes.get() + reader.filled,
+             std::min(reader.capacity - reader.filled, reader.most_per_read)};
+  const ssize_t got = transfer<direction::in>(reader.fd, {&room, 1});
+  if (got < 0) {
+    throw_failure("cannot read standard input", errno);
   }
+  if (got == 0) {
+    reader.ended = true;
+    return;
+  }
+  reader.filled += static_cast<std::size_t>(got);
+  reader.position += static_cast<std::size_t>(got);
 }
 
 // Hands out the bytes from the reader's start up to `end` as a line.
@@ -214,21 +241,6 @@ void write_diagnostic(int err, std::initializer_list<std::string_view> parts) {
   static_cast<void>(write_all(err, parts));
 }
 
-void leave_unread_input(line_reader& reader) {
-  const auto unread = static_cast<off_t>(reader.filled - reader.start);
-  if (unread == 0) {
-    return;
-  }
-  if (::lseek(reader.fd, -unread, SEEK_CUR) >= 0) {
-    // The bytes given back are no longer the reader's own.
-    reader.position -= static_cast<std::size_t>(unread);
-    reader.filled = reader.start;
-    reader.ended = false;
-  } else if (errno != ESPIPE) {
-    throw_failure("cannot read standard input", errno);
-  }
-}
-
 void throw_failure(std::string_view what_failed, int error) {
   std::string message(what_failed);
   message += ": ";
@@ -245,10 +257,17 @@ player_streams standard_streams() {
   return io;
 }
 
-void close_output(int out) {
+void end_streams(player_streams& io) {
+  // The bytes read past the last line handed out go back to the open file,
+  // for whatever reads it next. An input that cannot seek keeps them.
+  if (const auto unread = static_cast<off_t>(io.in.filled - io.in.start);
+      unread != 0 && ::lseek(io.in.fd, -unread, SEEK_CUR) < 0 &&
+      errno != ESPIPE) {
+    throw_failure("cannot read standard input", errno);
+  }
   // On Linux the descriptor is gone even when close is interrupted, so only
   // a real failure counts.
-  if (::close(out) != 0 && errno != EINTR) {
+  if (::close(io.out) != 0 && errno != EINTR) {
     throw_failure("cannot write standard output", errno);
   }
 }

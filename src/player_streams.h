@@ -79,20 +79,17 @@ void write_message(int out, std::initializer_list<std::string_view> parts);
 // is no better place left to report it.
 void write_diagnostic(int err, std::initializer_list<std::string_view> parts);
 
-// Moves the offset of `reader`'s input back to just past the last line read
-// from it, so that whatever reads the same open file next (the next command
-// of a shell script) gets every byte the game did not use. An input that
-// cannot seek, such as a pipe or a terminal, is left as it is. Either way,
-// `reader` reads on from the first byte not yet handed out. Throws when the
-// seek fails otherwise.
-void leave_unread_input(line_reader& reader);
-
 // Throws std::runtime_error whose what() is `what_failed`, ": " and the
 // system's description of `error`: the form of every failure the game
 // reports, such as "cannot write standard output: No space left on device".
 [[noreturn]] void throw_failure(std::string_view what_failed, int error);
 
-// Closes `out` once the game is over, so that a failure the system reports
-// only at the close (as network file systems do) is still reported. Throws
-// when the close fails.
-void close_output(int out);
+// Ends `io`'s input and output once the game is over. The offset of the
+// input goes back to just past the last line read from it, so that whatever
+// reads the same open file next (the next command of a shell script) gets
+// every byte the game did not use; an input that cannot seek, such as a pipe
+// or a terminal, is left as it is. The output is closed, so that a failure
+// the system reports only at the close (as network file systems do) is still
+// reported. Throws when the seek fails otherwise, or the close fails. Neither
+// `io.in` nor `io.out` may be used after it; `io.err` may.
+void end_streams(player_streams& io);

@@ -145,79 +145,66 @@ std::size_t ascii_run(std::string_view bytes) {
   return length;
 }
 
-// Whether a terminal shows the ASCII character `b` as it is: the printable
-// ones, tab and line feed. Every other one is a control it would act on.
-bool is_shown_as_is(unsigned char b) {
-  return (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n';
+// The code point of `character`, one well-formed character.
+char32_t code_point_of(std::string_view character) {
+  // The bits of the lead byte that belong to the code point, by length.
+  static constexpr std::array<unsigned char, 5> lead_bits{0, 0x7F, 0x1F, 0x0F,
+                                                          0x07};
+  char32_t c = byte_at(character, 0) & lead_bits[character.size()];
+  for (std::size_t index = 1; index < character.size(); ++index) {
+    c = (c << 6U) | (byte_at(character, index) & 0x3FU);
+  }
+  return c;
 }
 
 // The length of the run of ASCII characters at the start of `bytes` that a
-// terminal shows as they are.
-std::size_t shown_ascii_run(std::string_view bytes) {
+// terminal prints as they are.
+std::size_t printed_ascii_run(std::string_view bytes) {
   std::size_t length = 0;
-  while (length < bytes.size() && is_shown_as_is(byte_at(bytes, length))) {
+  while (length < bytes.size() && byte_at(bytes, length) < 0x80 &&
+         kind_on_terminal(byte_at(bytes, length)) == terminal_kind::printed) {
     ++length;
   }
   return length;
 }
 
-// The caret notation of `character`, a well-formed character, when it is a
-// control character that a terminal would act on; empty otherwise. The text
-// is made in `room`.
-std::string_view caret_notation(std::string_view character,
-                                std::array<char, 3>& room) {
-  const unsigned char lead = byte_at(character, 0);
-  if (character.size() == 1 && !is_shown_as_is(lead)) {
+// Room for the visible form of one character.
+using visible_form = std::array<char, longest_quoted_character>;
+
+// The caret notation of `c`, a control character, made in `room`.
+std::string_view caret_notation(char32_t c, visible_form& room) {
+  if (c < 0x80) {
     // U+0000 to U+001F become ^@ to ^_, and DEL ^?.
-    room = {'^', static_cast<char>(lead ^ 0x40U), '\0'};
+    room = {'^', static_cast<char>(c ^ 0x40U)};
     return {room.data(), 2};
   }
-  if (character.size() == 2 && lead == 0xC2 && byte_at(character, 1) < 0xA0) {
-    // U+0080 to U+009F, whose second byte is 0x80 to 0x9F, stand for ESC
-    // and 0x40 to 0x5F.
-    room = {'^', '[', static_cast<char>(byte_at(character, 1) - 0x40U)};
-    return {room.data(), 3};
-  }
-  return {};
+  // U+0080 to U+009F stand for ESC and 0x40 to 0x5F.
+  room = {'^', '[', static_cast<char>(c - 0x40U)};
+  return {room.data(), 3};
 }
 
-// Where a repair is shown: anywhere (a pipe, a file), or on a terminal.
-enum class display { anywhere, terminal };
+// What each maximal ill-formed subpart is quoted as.
+constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 
-// repair_utf8, and repair_utf8_for_terminal for display::terminal.
-std::size_t repair(std::string_view& bytes, std::span<char> out,
-                   display where) {
-  static constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
-  std::size_t written = 0;
-  while (!bytes.empty()) {
-    // Most of a line is ASCII, which is copied a run at a time.
-    const std::string_view fits = bytes.substr(0, out.size() - written);
-    const std::size_t ascii =
-        where == display::terminal ? shown_ascii_run(fits) : ascii_run(fits);
-    if (ascii > 0) {
-      bytes.copy(out.subspan(written).data(), ascii);
-      written += ascii;
-      bytes.remove_prefix(ascii);
-      continue;
-    }
-    const utf8_unit unit = first_unit(bytes);
-    std::string_view shown =
-        unit.well_formed ? bytes.substr(0, unit.length) : replacement_character;
-    std::array<char, 3> caret{};
-    if (where == display::terminal && unit.well_formed) {
-      if (const std::string_view control = caret_notation(shown, caret);
-          !control.empty()) {
-        shown = control;
-      }
-    }
-    if (shown.size() > out.size() - written) {
-      break;
-    }
-    shown.copy(out.subspan(written).data(), shown.size());
-    written += shown.size();
-    bytes.remove_prefix(unit.length);
+// The quoted form of `unit`, the character or ill-formed subpart that
+// `bytes` starts with: the bytes themselves, or a form made in `room`.
+std::string_view quoted_form(std::string_view bytes, utf8_unit unit,
+                             quote_for where, visible_form& room) {
+  if (!unit.well_formed) {
+    return replacement_character;
   }
-  return written;
+  const std::string_view character = bytes.substr(0, unit.length);
+  if (where == quote_for::pipe) {
+    return character;
+  }
+  const char32_t c = code_point_of(character);
+  switch (kind_on_terminal(c)) {
+    case terminal_kind::printed:
+      break;
+    case terminal_kind::control:
+      return caret_notation(c, room);
+  }
+  return character;
 }
 
 }  // namespace
@@ -236,13 +223,38 @@ bool is_valid_utf8(std::string_view bytes) {
   }
 }
 
-std::size_t repair_utf8(std::string_view& bytes, std::span<char> out) {
-  return repair(bytes, out, display::anywhere);
+terminal_kind kind_on_terminal(char32_t c) {
+  if (c < 0x20 ? c != U'\t' && c != U'\n' : c >= 0x7F && c <= 0x9F) {
+    return terminal_kind::control;
+  }
+  return terminal_kind::printed;
 }
 
-std::size_t repair_utf8_for_terminal(std::string_view& bytes,
-                                     std::span<char> out) {
-  return repair(bytes, out, display::terminal);
+std::size_t quote_utf8(std::string_view& bytes, std::span<char> out,
+                       quote_for where) {
+  std::size_t written = 0;
+  while (!bytes.empty()) {
+    // Most of a line is ASCII, which is copied a run at a time.
+    const std::string_view fits = bytes.substr(0, out.size() - written);
+    const std::size_t ascii =
+        where == quote_for::pipe ? ascii_run(fits) : printed_ascii_run(fits);
+    if (ascii > 0) {
+      bytes.copy(out.subspan(written).data(), ascii);
+      written += ascii;
+      bytes.remove_prefix(ascii);
+      continue;
+    }
+    const utf8_unit unit = first_unit(bytes);
+    visible_form room{};
+    const std::string_view quoted = quoted_form(bytes, unit, where, room);
+    if (quoted.size() > out.size() - written) {
+      break;
+    }
+    quoted.copy(out.subspan(written).data(), quoted.size());
+    written += quoted.size();
+    bytes.remove_prefix(unit.length);
+  }
+  return written;
 }
 
 std::string_view trim_white_space(std::string_view text) {

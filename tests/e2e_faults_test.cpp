@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -117,6 +118,30 @@ TEST(Faults, FailsWhenStandardOutputReachesTheFileSizeLimit) {
                  "velmora: cannot write standard output: File too large\n");
 }
 
+// The number, as strace counts the calls of a kind, of the getrandom call
+// that seeds the game's engine: the C library's own calls, in the game and
+// in what starts it, come first, each asking for a few bytes without
+// waiting (GRND_NONBLOCK).
+int seeding_call() {
+  const temporary_file trace;
+  const child_plan plan{
+      .prefix = under_strace({"-e", "trace=getrandom"}, trace.path())};
+  EXPECT_EQ(0, run_velmora("1\nq\n", plan, fault_deadline).exit_status);
+  std::istringstream calls(trace.contents());
+  int number = 0;
+  for (std::string call; std::getline(calls, call);) {
+    if (call.find("getrandom(") == std::string::npos) {
+      continue;
+    }
+    ++number;
+    if (call.find("GRND_NONBLOCK") == std::string::npos) {
+      return number;
+    }
+  }
+  ADD_FAILURE() << "no call seeds the engine:\n" << trace.contents();
+  return 1;
+}
+
 TEST(Faults, EndsWellWhateverACallReturns) {
   // strace makes calls end as no ordinary stream makes them end, and as the
   // kernel should never end them; the game still ends with its whole
@@ -127,6 +152,7 @@ TEST(Faults, EndsWellWhateverACallReturns) {
   }
   const std::string played =
       welcome + zero_question + zero_right + zero_question + stopping;
+  const std::string seeding = std::to_string(seeding_call());
   const std::string no_space =
       "velmora: cannot write standard output: No space left on device\n";
   const std::string no_entropy =
@@ -166,7 +192,8 @@ TEST(Faults, EndsWellWhateverACallReturns) {
        no_space},
       // Entropy that gives nothing is no entropy.
       {"the entropy gives nothing once",
-       {"-e", "trace=getrandom", "-e", "inject=getrandom:retval=0:when=1"},
+       {"-e", "trace=getrandom", "-e",
+        "inject=getrandom:retval=0:when=" + seeding},
        {},
        1,
        "",
@@ -306,9 +333,12 @@ TEST(Faults, NeedsTheSystemsEntropy) {
   if (const auto why = cannot_run(test_need::strace)) {
     GTEST_SKIP() << *why;
   }
+  const int seeding = seeding_call();
   child_plan plan;
-  plan.prefix = under_strace({"-e", "trace=getrandom", "-e",
-                              "inject=getrandom:error=EINTR:when=1..3"});
+  plan.prefix = under_strace(
+      {"-e", "trace=getrandom", "-e",
+       "inject=getrandom:error=EINTR:when=" + std::to_string(seeding) + ".." +
+           std::to_string(seeding + 2)});
   const child_outcome interrupted = run_velmora("1\nq\n", plan, fault_deadline);
   EXPECT_EQ(0, interrupted.exit_status);
   EXPECT_EQ(welcome + zero_question + stopping, interrupted.out);

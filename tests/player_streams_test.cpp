@@ -124,41 +124,76 @@ TEST(ReadLine, ThrowsWhenReadingFails) {
   }
 }
 
-TEST(LeaveUnreadInput, GivesBackWhatFollowsTheLastLineRead) {
+// Streams whose input is `in` and whose output is a file in memory of its
+// own, so that end_streams may close it.
+player_streams streams_reading(int in, std::size_t first_size) {
+  player_streams io;
+  io.in.fd = in;
+  io.in.first_size = first_size;
+  io.out = file_holding("");
+  io.err = -1;
+  return io;
+}
+
+// The bytes that the next reader of `fd` gets, from its offset on.
+std::string next_reader_gets(int fd) {
+  std::string text;
+  std::array<char, 4096> buffer{};
+  for (ssize_t got = 0; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
+    text.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+TEST(EndStreams, GivesBackWhatFollowsTheLastLineRead) {
   // However the bytes arrived, a file's offset ends just past the last line
   // handed out, and the rest is there for the next reader of the file.
   const std::string rest = "after\n" + std::string(200'000, 'x');
   for (const std::size_t first_size : {std::size_t{3}, first_read_size}) {
     SCOPED_TRACE(first_size);
-    line_reader reader{.fd = file_holding("5\nq\n" + rest),
-                       .first_size = first_size};
-    EXPECT_EQ("5\n", read_line(reader));
-    EXPECT_EQ("q\n", read_line(reader));
-    leave_unread_input(reader);
-    EXPECT_EQ(4, ::lseek(reader.fd, 0, SEEK_CUR));
-    EXPECT_EQ("after\n", read_line(reader));
-    ::close(reader.fd);
+    const int in = file_holding("5\nq\n" + rest);
+    player_streams io = streams_reading(in, first_size);
+    EXPECT_EQ("5\n", read_line(io.in));
+    EXPECT_EQ("q\n", read_line(io.in));
+    end_streams(io);
+    EXPECT_EQ(4, ::lseek(in, 0, SEEK_CUR));
+    EXPECT_EQ(rest, next_reader_gets(in));
+    ::close(in);
   }
 }
 
-TEST(LeaveUnreadInput, LeavesAnInputThatCannotSeek) {
+TEST(EndStreams, LeavesAnInputThatCannotSeek) {
   std::array<int, 2> ends{};
   ASSERT_EQ(0, ::pipe(ends.data()));
   ASSERT_EQ(4, ::write(ends[1], "q\nx\n", 4));
-  line_reader reader{.fd = ends[0]};
-  EXPECT_EQ("q\n", read_line(reader));
-  EXPECT_NO_THROW(leave_unread_input(reader));
-  EXPECT_EQ("x\n", read_line(reader));
-  ::close(ends[0]);
+  player_streams io = streams_reading(ends[0], first_read_size);
+  EXPECT_EQ("q\n", read_line(io.in));
+  EXPECT_NO_THROW(end_streams(io));
+  // The pipe is still open, and what comes after is for the next reader.
+  ASSERT_EQ(2, ::write(ends[1], "y\n", 2));
   ::close(ends[1]);
+  EXPECT_EQ("y\n", next_reader_gets(ends[0]));
+  ::close(ends[0]);
+}
 
-  line_reader broken{.fd = -1};
-  broken.filled = 2;
+TEST(EndStreams, ThrowsWhenTheSeekOrTheCloseFails) {
+  player_streams unseekable;
+  unseekable.in.fd = -1;
+  unseekable.in.filled = 2;
   try {
-    leave_unread_input(broken);
+    end_streams(unseekable);
     ADD_FAILURE() << "no failure";
   } catch (const std::runtime_error& failure) {
     EXPECT_STREQ("cannot read standard input: Bad file descriptor",
+                 failure.what());
+  }
+  player_streams unclosable;
+  unclosable.out = -1;
+  try {
+    end_streams(unclosable);
+    ADD_FAILURE() << "no failure";
+  } catch (const std::runtime_error& failure) {
+    EXPECT_STREQ("cannot write standard output: Bad file descriptor",
                  failure.what());
   }
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "repaired_text.h"
+#include "quoted_text.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ constexpr std::string_view valid_cases[] = {
 
 struct utf8_case {
   std::string_view bytes;
-  std::string_view repaired;  // with U+FFFD written as "~"
+  std::string_view quoted;  // with U+FFFD written as "~"
 };
 
 // Each kind of ill-formed UTF-8, and how its maximal subparts are replaced.
@@ -182,25 +182,32 @@ constexpr utf8_case invalid_cases[] = {
     {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64"sv, "a~~~b~c~~d"sv},
 };
 
-std::string with_replacement_characters(std::string_view shown) {
+std::string with_replacement_characters(std::string_view quoted) {
   std::string text;
-  for (const char c : shown) {
+  for (const char c : quoted) {
     text += c == '~' ? std::string("\xEF\xBF\xBD") : std::string(1, c);
   }
   return text;
 }
 
-// The sizes of repair pieces tried: the least repair_utf8 takes, a few more
-// so that a character or U+FFFD meets the end of a piece at every offset,
-// and one that holds every case whole.
-constexpr std::size_t piece_sizes[] = {longest_utf8_character, 5, 6, 7, 4096};
+// The sizes of pieces tried: the least quote_utf8 takes and the sizes after
+// it, so that the longest quoted form of a character meets the end of a
+// piece at every offset, and one that holds every case whole.
+constexpr auto piece_sizes = [] {
+  std::array<std::size_t, longest_quoted_character + 1> sizes{};
+  for (std::size_t i = 0; i < longest_quoted_character; ++i) {
+    sizes[i] = longest_quoted_character + i;
+  }
+  sizes.back() = 4096;
+  return sizes;
+}();
 
 TEST(Utf8, AcceptsWellFormedSequencesUnchanged) {
   for (const std::string_view bytes : valid_cases) {
     SCOPED_TRACE(testing::PrintToString(bytes));
     EXPECT_TRUE(is_valid_utf8(bytes));
     for (const std::size_t piece : piece_sizes) {
-      EXPECT_EQ(bytes, repaired_text(bytes, piece)) << piece;
+      EXPECT_EQ(bytes, quoted_text(bytes, piece)) << piece;
     }
   }
 }
@@ -210,33 +217,32 @@ TEST(Utf8, ReplacesEachMaximalSubpartOfIllFormedSequences) {
     SCOPED_TRACE(testing::PrintToString(sample.bytes));
     EXPECT_FALSE(is_valid_utf8(sample.bytes));
     for (const std::size_t piece : piece_sizes) {
-      const std::string repaired = repaired_text(sample.bytes, piece);
-      EXPECT_EQ(with_replacement_characters(sample.repaired), repaired)
-          << piece;
-      EXPECT_TRUE(is_valid_utf8(repaired));
+      const std::string quoted = quoted_text(sample.bytes, piece);
+      EXPECT_EQ(with_replacement_characters(sample.quoted), quoted) << piece;
+      EXPECT_TRUE(is_valid_utf8(quoted));
     }
   }
 }
 
-TEST(Utf8, RepairsAPieceAtATimeWithoutSplittingACharacter) {
+TEST(QuoteUtf8, FillsAPieceAtATimeWithoutSplittingACharacter) {
   // Each piece ends where the next character would not fit: what is left
   // starts a character, or an ill-formed subpart, of its own.
   std::string_view bytes = "ab\xE2\x82\xAC\xFF\xF0\x9F\x98\x80";
   std::array<char, 4> out{};
-  EXPECT_EQ(2U, repair_utf8(bytes, out));
+  EXPECT_EQ(2U, quote_utf8(bytes, out, quote_for::pipe));
   EXPECT_EQ("\xE2\x82\xAC\xFF\xF0\x9F\x98\x80", bytes);
-  EXPECT_EQ(3U, repair_utf8(bytes, out));
-  EXPECT_EQ(3U, repair_utf8(bytes, out));
+  EXPECT_EQ(3U, quote_utf8(bytes, out, quote_for::pipe));
+  EXPECT_EQ(3U, quote_utf8(bytes, out, quote_for::pipe));
   EXPECT_EQ("\xEF\xBF\xBD", std::string_view(out.data(), 3));
-  EXPECT_EQ(4U, repair_utf8(bytes, out));
+  EXPECT_EQ(4U, quote_utf8(bytes, out, quote_for::pipe));
   EXPECT_EQ("", bytes);
-  EXPECT_EQ(0U, repair_utf8(bytes, out));
+  EXPECT_EQ(0U, quote_utf8(bytes, out, quote_for::pipe));
 }
 
-TEST(Utf8ForTerminal, ShowsControlCharactersAsATerminalEchoesThem) {
+TEST(QuoteUtf8ForTerminal, WritesControlCharactersInCaretNotation) {
   const struct {
     std::string_view bytes;
-    std::string_view shown;
+    std::string_view quoted;
   } cases[] = {
       // Keys that send escape sequences, and sequences that would clear the
       // screen or set the window's title.
@@ -254,19 +260,19 @@ TEST(Utf8ForTerminal, ShowsControlCharactersAsATerminalEchoesThem) {
       {"\xC2\x85", "^[E"},
       {"\xC2\x9B\x32J", "^[[2J"},
       {"\xC2\x9F", "^[_"},
-      // What a terminal shows as it is stays so: tab, line feed, printable
+      // What a terminal prints as it is stays so: tab, line feed, printable
       // ASCII, the characters beside the C1 range, and all the rest.
       {"a\tb ~\n", "a\tb ~\n"},
       {"^[ \xC2\xA0 \xC3\x80 \xE2\x82\xAC \xF0\x9F\x98\x80",
        "^[ \xC2\xA0 \xC3\x80 \xE2\x82\xAC \xF0\x9F\x98\x80"},
-      // Ill-formed bytes are U+FFFD, as anywhere, even a lone C1 byte.
+      // Ill-formed bytes are U+FFFD, as on a pipe, even a lone C1 byte.
       {"\x9B\xC2\n", "\xEF\xBF\xBD\xEF\xBF\xBD\n"},
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(testing::PrintToString(sample.bytes));
     for (const std::size_t piece : piece_sizes) {
-      EXPECT_EQ(sample.shown,
-                repaired_text(sample.bytes, piece, repair_utf8_for_terminal))
+      EXPECT_EQ(sample.quoted,
+                quoted_text(sample.bytes, piece, quote_for::terminal))
           << piece;
     }
   }
@@ -277,7 +283,7 @@ TEST(Utf8, ReadsNoFurtherThanTheViewEnds) {
   const std::string_view whole = "\xE2\x82\xAC\xF0\x9F\x98\x80";
   EXPECT_FALSE(is_valid_utf8(whole.substr(0, 2)));
   EXPECT_FALSE(is_valid_utf8(whole.substr(3, 3)));
-  EXPECT_EQ("\xEF\xBF\xBD", repaired_text(whole.substr(3, 3)));
+  EXPECT_EQ("\xEF\xBF\xBD", quoted_text(whole.substr(3, 3)));
   EXPECT_EQ("\xE2\x82",
             trim_white_space(std::string_view("\xE2\x82\x80").substr(0, 2)));
 }

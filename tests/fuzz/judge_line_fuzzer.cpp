@@ -17,7 +17,7 @@
 
 #include "number_prompt.h"
 #include "promise.h"
-#include "repaired_text.h"
+#include "quoted_text.h"
 #include "stream_fixture.h"
 #include "utf8_model.h"
 #include "utf8_text.h"
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   using kind = line_contents::kind;
 
   require(decode(complaint).has_value(), "a complaint is valid UTF-8");
-  require(complaint == model_repair(raw_line) + suffix,
+  require(complaint == model_quote_for_pipe(raw_line) + suffix,
           "a complaint shows each maximal ill-formed subpart as U+FFFD");
   // On a terminal, no byte of the line reaches it as a control.
   stream_fixture::empty(io.streams().err);
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   write_not_a_number(io.streams(), raw_line, contents.valid_utf8);
   io.streams().err_is_terminal = false;
   const std::string on_terminal = io.err();
-  require(on_terminal == model_terminal_display(raw_line) + suffix,
+  require(on_terminal == model_quote_for_terminal(raw_line) + suffix,
           "a complaint on a terminal shows each control in caret notation");
   require(std::none_of(on_terminal.begin(), on_terminal.end(),
                        [](char c) {
@@ -140,8 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
           "UTF-8 checking agrees with a decoder");
   require(contents.valid_utf8 == code_points.has_value(),
           "the judging tells whether the line is valid UTF-8");
-  require(decode(repaired_text(raw_line, longest_utf8_character)).has_value(),
-          "a text repaired in the smallest pieces is valid UTF-8");
+  require(decode(quoted_text(raw_line, longest_quoted_character)).has_value(),
+          "a text quoted in the smallest pieces is valid UTF-8");
   if (!code_points) {
     require(contents.what == kind::other,
             "invalid UTF-8 is neither a number nor a stop word");
