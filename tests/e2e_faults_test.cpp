@@ -160,6 +160,9 @@ TEST(Faults, EndsWellWhateverACallReturns) {
   // A file of input, with a rest after the stop word's line to be left.
   const unique_fd file(file_holding("1\n0\nq\nafter\n"));
   const stream_plan from_file = stream_plan::given(file.get());
+  const temporary_file output;
+  const stream_plan to_file =
+      stream_plan::file(output.path(), O_WRONLY | O_TRUNC);
   const struct {
     std::string_view name;
     std::vector<std::string> strace_options;
@@ -177,16 +180,20 @@ TEST(Faults, EndsWellWhateverACallReturns) {
        1,
        "",
        no_space.substr(12)},
-      // A write that takes nothing is taken for a full device.
+      // A write that takes nothing is taken for a full device. -P picks
+      // the writes to standard output, a file, alone: a sanitizer's runtime
+      // writes to a pipe of its own to probe memory.
       {"the welcome's write takes nothing",
-       {"-e", "trace=write", "-e", "inject=write:retval=0:when=1"},
-       {},
+       {"-P", output.path(), "-e", "trace=write", "-e",
+        "inject=write:retval=0:when=1"},
+       {.out = to_file},
        1,
        "",
        no_space},
       {"every write takes nothing",
-       {"-e", "trace=write", "-e", "inject=write:retval=0"},
-       {},
+       {"-P", output.path(), "-e", "trace=write", "-e",
+        "inject=write:retval=0"},
+       {.out = to_file},
        1,
        "",
        no_space},

@@ -20,23 +20,23 @@
 namespace {
 
 // Lines whose complaints are far longer than a pipe holds: valid ones, which
-// leave from where they lie, and invalid ones, repaired a piece at a time.
+// leave from where they lie, and invalid ones, quoted a piece at a time.
 // One complaint is 65,535 bytes, one byte short of a whole pipe.
 session_case long_complaints() {
   session_case game{"", "1\n", welcome + zero_question, ""};
   const std::string valid(200'000, 'v');
   const std::string invalid = "i" + std::string(50'000, '\xFF') + "i";
-  std::string repaired = "i";
+  std::string quoted = "i";
   for (int i = 0; i < 50'000; ++i) {
-    repaired += "\xEF\xBF\xBD";
+    quoted += "\xEF\xBF\xBD";
   }
-  repaired += "i";
+  quoted += "i";
   const std::string almost_a_pipe(65'535 - 1 - not_a_number.size(), 'p');
   const std::string round_in =
       valid + "\n" + invalid + "\n" + almost_a_pipe + "\n" + invalid + "\n0\n";
-  const std::string round_err = valid + "\n" + not_a_number + repaired + "\n" +
+  const std::string round_err = valid + "\n" + not_a_number + quoted + "\n" +
                                 not_a_number + almost_a_pipe + "\n" +
-                                not_a_number + repaired + "\n" + not_a_number;
+                                not_a_number + quoted + "\n" + not_a_number;
   for (int round = 0; round < 4; ++round) {
     game.input += round_in;
     game.err += round_err;

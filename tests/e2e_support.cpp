@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "e2e_support.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -8,8 +9,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+
+#include "file_in_memory.h"
 
 void expect_session(const session_case& sample) {
   SCOPED_TRACE(std::string(sample.name));
@@ -128,7 +129,6 @@ temporary_file::temporary_file() {
 temporary_file::~temporary_file() { ::unlink(path_.c_str()); }
 
 std::string temporary_file::contents() const {
-  std::ifstream file(path_, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file),
-          std::istreambuf_iterator<char>()};
+  const unique_fd file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+  return file ? ::contents(file.get()) : "";
 }
