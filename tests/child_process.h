@@ -65,8 +65,10 @@ struct child_plan {
 
 // A running child and the test's ends of its pipes (empty where a stream is
 // not a pipe). The child leads a process group of its own. When its owner
-// goes, the group is killed and the child waited for; when the test process
-// itself dies, the child and the game are killed (SIGKILL) by the kernel.
+// goes, the group is killed and the child waited for. When the test process
+// itself dies, the kernel kills (SIGKILL) the child, and the game too where a
+// prefix starts it in a process of its own; whatever else a prefix starts
+// is not killed then.
 struct child_process {
   child_process() = default;
   ~child_process();

@@ -24,6 +24,12 @@ namespace {
 
 using namespace std::string_literals;
 
+// The screen at the first question.
+const std::string first_question =
+    "Welcome to velmora! Type \"quit\" anytime to stop playing.\r\n"
+    "Provide an upward limit for generated numbers:\r\n"
+    "1\r\nType 0 in binary\r\n";
+
 // A game whose three streams are one pseudo-terminal, its controlling
 // terminal, as a player's are, typed at through the terminal's master: each
 // test starts at the first question, with an upward limit of 1.
@@ -46,7 +52,6 @@ class TerminalGame : public testing::Test {
     ASSERT_TRUE(shows("numbers:\r\n"));
     type("1\n");
     ASSERT_TRUE(shows("Type 0 in binary\r\n"));
-    screen_.clear();
   }
 
   // Types `keys` at the terminal.
@@ -65,7 +70,7 @@ class TerminalGame : public testing::Test {
   int master() const { return terminal_->master.get(); }
   pid_t game() const { return terminal_->game.pid; }
 
-  std::string screen_;  // what the terminal received since the question
+  std::string screen_;  // what the terminal received, from the start
 
  private:
   std::optional<terminal_game> terminal_;
@@ -81,11 +86,11 @@ TEST_F(TerminalGame, PlaysAndStopsAtControlD) {
   type("\x04");  // Ctrl-D at the start of a line
   EXPECT_TRUE(shows("Stopping...\r\n"));
   EXPECT_EQ(0, wait_for_end().exit_status);
-  EXPECT_EQ(
-      "abc\r\nabc\r\n is not a number!\r\n"
-      "0\r\nThat's correct! 0 in binary is 0!\r\nType 0 in binary\r\n"
-      "Stopping...\r\n",
-      screen_);
+  EXPECT_EQ(first_question +
+                "abc\r\nabc\r\n is not a number!\r\n"
+                "0\r\nThat's correct! 0 in binary is 0!\r\nType 0 in binary\r\n"
+                "Stopping...\r\n",
+            screen_);
 }
 
 TEST_F(TerminalGame, QuotesKeysAsTheTerminalEchoedThem) {
@@ -125,7 +130,8 @@ TEST_F(TerminalGame, QuotesKeysAsTheTerminalEchoedThem) {
 
 TEST_F(TerminalGame, EndsAtOnceAtControlC) {
   // The game is in the terminal's foreground process group, which the
-  // terminal's signals reach: Ctrl-C ends it by SIGINT, with no word.
+  // terminal's signals reach: Ctrl-C ends it by SIGINT, with no
+  // "Stopping...".
   EXPECT_EQ(game(), ::tcgetpgrp(master()));
   type("\x03");
   const child_outcome outcome = wait_for_end();
@@ -134,7 +140,7 @@ TEST_F(TerminalGame, EndsAtOnceAtControlC) {
   EXPECT_TRUE(shows("^C"));
   EXPECT_FALSE(read_until(master(), screen_, "Stopping",
                           clock_type::now() + std::chrono::milliseconds(200)));
-  EXPECT_EQ("^C", screen_);
+  EXPECT_EQ(first_question + "^C", screen_);
 }
 
 TEST_F(TerminalGame, StartsAMessageOnALineOfItsOwnAfterALineEndedWithoutEnter) {
@@ -166,7 +172,7 @@ TEST_F(TerminalGame, StartsAMessageOnALineOfItsOwnAfterALineEndedWithoutEnter) {
     type(sample.keys);
     EXPECT_TRUE(shows("Stopping...\r\n"));
     EXPECT_EQ(0, wait_for_end().exit_status);
-    EXPECT_EQ(sample.screen, screen_);
+    EXPECT_EQ(first_question + sample.screen, screen_);
   }
 }
 
