@@ -30,7 +30,7 @@ std::optional<std::uint32_t> ask_upper_limit(player_streams& io) {
     if (std::get<std::uint32_t>(limit) != 0) {
       return std::get<std::uint32_t>(limit);
     }
-    write_diagnostic(io.err, {limit_too_low_message});
+    write_diagnostic(io, {limit_too_low_message});
   }
 }
 
@@ -144,7 +144,7 @@ game_message verdict_for(bool right, std::uint32_t n, std::string_view binary) {
 }
 
 void play_game(player_streams& io, random_engine& engine) {
-  write_message(io.out, {welcome_message});
+  write_message(io, {welcome_message});
   const std::optional<std::uint32_t> upper_limit = ask_upper_limit(io);
   if (!upper_limit) {
     return;
@@ -159,12 +159,12 @@ void play_game(player_streams& io, random_engine& engine) {
     const number_range range = n <= highest_with_expected_answer
                                    ? number_range::fits_32_bits
                                    : number_range::any_size;
-    write_message(io.out, {question_for(n).view()});
+    write_message(io, {question_for(n).view()});
     const std::optional<bool> right =
         ask_answer(io, range, binary.view(), expected);
     if (!right) {
       return;
     }
-    write_message(io.out, {verdict_for(*right, n, binary.view()).view()});
+    write_message(io, {verdict_for(*right, n, binary.view()).view()});
   }
 }

@@ -23,9 +23,9 @@ struct number_taken {
 // is read once; nullopt when the player stops.
 std::optional<number_taken> ask(player_streams& io, number_range range) {
   for (;;) {
-    const std::optional<std::string_view> line = read_line(io.in);
+    const std::optional<std::string_view> line = read_line(io);
     if (!line) {
-      write_message(io.out, {stopping_message});
+      write_message(io, {stopping_message});
       return std::nullopt;
     }
     const line_contents contents = judge_line(*line);
@@ -41,7 +41,7 @@ std::optional<number_taken> ask(player_streams& io, number_range range) {
         }
         break;
       case line_contents::kind::stop_word:
-        write_message(io.out, {stopping_message});
+        write_message(io, {stopping_message});
         return std::nullopt;
       case line_contents::kind::other:
         break;
@@ -101,7 +101,7 @@ line_contents judge_line(std::string_view raw_line) {
   return {line_contents::kind::other, {}, is_valid_utf8(raw_line)};
 }
 
-void write_not_a_number(const player_streams& io, std::string_view raw_line,
+void write_not_a_number(player_streams& io, std::string_view raw_line,
                         bool valid_utf8) {
   const quote_for where =
       io.err_is_terminal ? quote_for::terminal : quote_for::pipe;
@@ -109,14 +109,14 @@ void write_not_a_number(const player_streams& io, std::string_view raw_line,
   // long line would double what it costs. Any other is quoted a piece at a
   // time.
   if (valid_utf8 && where == quote_for::pipe) {
-    write_diagnostic(io.err, {raw_line, complaint_suffix});
+    write_diagnostic(io, {raw_line, complaint_suffix});
     return;
   }
   std::array<char, PIPE_BUF> piece{};
   do {
     const std::size_t size = quote_utf8(raw_line, piece, where);
-    write_diagnostic(io.err, {std::string_view(piece.data(), size),
-                              raw_line.empty() ? complaint_suffix : ""});
+    write_diagnostic(io, {std::string_view(piece.data(), size),
+                          raw_line.empty() ? complaint_suffix : ""});
   } while (!raw_line.empty());
 }
 
@@ -125,7 +125,8 @@ DigitsOrStop ask_digits(player_streams& io, number_range range) {
   if (!number) {
     return stop_signal{};
   }
-  return number->digits;
+  const number_taken& taken = *number;
+  return taken.digits;
 }
 
 NumberOrStop ask_number(player_streams& io) {

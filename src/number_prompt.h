@@ -66,10 +66,11 @@ line_contents judge_line(std::string_view raw_line);
 // it is, and U+FFFD for each maximal ill-formed subpart (`valid_utf8` false,
 // as judge_line tells, when there are any), so that the complaint always is
 // valid UTF-8; on a terminal (`io.err_is_terminal`) with its control
-// characters in caret notation besides. A complaint of up to PIPE_BUF bytes,
-// as quoted, leaves in one write; a longer one may take several. A failure
-// to write is ignored, as write_diagnostic does.
-void write_not_a_number(const player_streams& io, std::string_view raw_line,
+// characters in caret notation and its invisible ones as "<U+XXXX>"
+// besides. A complaint of up to PIPE_BUF bytes, as quoted, leaves in one
+// write; a longer one may take several. A failure to write is ignored, as
+// write_diagnostic does.
+void write_not_a_number(player_streams& io, std::string_view raw_line,
                         bool valid_utf8);
 
 // Which numbers the prompt takes: those that fit in 32 bits (up to

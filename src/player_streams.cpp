@@ -81,18 +81,35 @@ ssize_t transfer(int fd, std::span<iovec> pieces) {
   }
 }
 
-// Writes all of `parts` (four at the most) to `fd`, in one call when the
-// stream takes them whole. Returns 0, or the errno of the failure.
-int write_all(int fd, std::initializer_list<std::string_view> parts) {
-  std::array<iovec, 4> pieces;  // only the first `count` are used
-  assert(parts.size() <= pieces.size() && "four parts at the most");
+// The line feed that a message owes the screen before it: "\n" when the
+// player's last line left its screen line open and the message goes to a
+// terminal (`to_terminal`), which closes the screen line; "" otherwise.
+std::string_view line_feed_owed(player_streams& io, bool to_terminal) {
+  if (!io.screen_line_open || !to_terminal) {
+    return {};
+  }
+  io.screen_line_open = false;
+  return "\n";
+}
+
+// Writes `line_feed`, then all of `parts` (four at the most), to `fd`, in
+// one call when the stream takes them whole. Returns 0, or the errno of the
+// failure.
+int write_all(int fd, std::string_view line_feed,
+              std::initializer_list<std::string_view> parts) {
+  std::array<iovec, 5> pieces;  // only the first `count` are used
+  assert(parts.size() < pieces.size() && "four parts at the most");
   std::size_t count = 0;
   std::size_t unwritten = 0;
-  for (const std::string_view part : parts) {
+  const auto add = [&](std::string_view part) {
     if (!part.empty()) {
       pieces[count++] = {const_cast<char*>(part.data()), part.size()};
       unwritten += part.size();
     }
+  };
+  add(line_feed);
+  for (const std::string_view part : parts) {
+    add(part);
   }
   std::size_t first = 0;  // the first piece not yet written whole
   while (unwritten > 0) {
@@ -231,14 +248,26 @@ std::optional<std::string_view> read_line(line_reader& reader) {
   }
 }
 
-void write_message(int out, std::initializer_list<std::string_view> parts) {
-  if (const int error = write_all(out, parts); error != 0) {
+std::optional<std::string_view> read_line(player_streams& io) {
+  const std::optional<std::string_view> line = read_line(io.in);
+  if (line && io.in_is_terminal && !line->ends_with('\n')) {
+    io.screen_line_open = true;
+  }
+  return line;
+}
+
+void write_message(player_streams& io,
+                   std::initializer_list<std::string_view> parts) {
+  const std::string_view line_feed = line_feed_owed(io, io.out_is_terminal);
+  if (const int error = write_all(io.out, line_feed, parts); error != 0) {
     throw_failure("cannot write standard output", error);
   }
 }
 
-void write_diagnostic(int err, std::initializer_list<std::string_view> parts) {
-  static_cast<void>(write_all(err, parts));
+void write_diagnostic(player_streams& io,
+                      std::initializer_list<std::string_view> parts) {
+  const std::string_view line_feed = line_feed_owed(io, io.err_is_terminal);
+  static_cast<void>(write_all(io.err, line_feed, parts));
 }
 
 void throw_failure(std::string_view what_failed, int error) {
@@ -253,6 +282,8 @@ player_streams standard_streams() {
   io.in.fd = STDIN_FILENO;
   io.out = STDOUT_FILENO;
   io.err = STDERR_FILENO;
+  io.in_is_terminal = ::isatty(STDIN_FILENO) == 1;
+  io.out_is_terminal = ::isatty(STDOUT_FILENO) == 1;
   io.err_is_terminal = ::isatty(STDERR_FILENO) == 1;
   return io;
 }

@@ -47,13 +47,20 @@ struct player_streams {
   line_reader in;
   int out = -1;
   int err = -1;
-  // Standard error is a terminal: what the player typed is quoted there
-  // with its control characters made visible.
+  // Which of the streams are terminals. On a terminal, what the player
+  // typed is quoted with what the terminal would act on or draw as nothing
+  // made visible, and a message starts on a screen line of its own.
+  bool in_is_terminal = false;
+  bool out_is_terminal = false;
   bool err_is_terminal = false;
+  // The player ended a line at the terminal without a line feed (with
+  // Ctrl-D): the terminal's echo of it leaves the cursor on its screen
+  // line, which the next message written to a terminal ends first.
+  bool screen_line_open = false;
 };
 
-// The process's standard input, output and error, and whether standard
-// error is a terminal, as they are when the game starts.
+// The process's standard input, output and error, and which of them are
+// terminals, as they are when the game starts.
 player_streams standard_streams();
 
 // Reads the next line from `reader`: every byte up to and including the next
@@ -64,20 +71,29 @@ player_streams standard_streams();
 // fails, and std::bad_alloc when memory runs out.
 std::optional<std::string_view> read_line(line_reader& reader);
 
+// Reads the player's next line from `io.in` as read_line does. A line that
+// ends without a line feed on a terminal leaves `io.screen_line_open`.
+std::optional<std::string_view> read_line(player_streams& io);
+
 // Takes the memory for the first read now, if the reader has none yet.
 // Returns false when there is no memory for it: then the C++ runtime may
 // have found none for its exceptions either, so the caller reports it
 // without throwing.
 bool reserve_first_read(line_reader& reader);
 
-// Writes `parts` one after the other to `out` as one message: in one write
-// whenever the stream takes it whole. Throws when the write fails.
+// Writes `parts` one after the other to `io.out` as one message: in one
+// write whenever the stream takes it whole. When the player's last line left
+// its screen line open (`io.screen_line_open`) and `io.out` is a terminal,
+// the message starts with a line feed, as a shell's prompt does after output
+// without one, and the screen line is closed. Throws when the write fails.
 // REQUIRES: four parts at the most.
-void write_message(int out, std::initializer_list<std::string_view> parts);
+void write_message(player_streams& io,
+                   std::initializer_list<std::string_view> parts);
 
-// Writes `parts` to `err` as write_message does. A failure is ignored: there
-// is no better place left to report it.
-void write_diagnostic(int err, std::initializer_list<std::string_view> parts);
+// Writes `parts` to `io.err` as write_message writes to `io.out`. A failure
+// is ignored: there is no better place left to report it.
+void write_diagnostic(player_streams& io,
+                      std::initializer_list<std::string_view> parts);
 
 // Throws std::runtime_error whose what() is `what_failed`, ": " and the
 // system's description of `error`: the form of every failure the game

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "utf8_text.h"
 
+#include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -168,8 +170,45 @@ std::size_t printed_ascii_run(std::string_view bytes) {
   return length;
 }
 
+// The code points from `first` to `last`.
+struct code_point_range {
+  char32_t first;
+  char32_t last;
+};
+
+// The characters of general category Cf, Zl and Zp in Unicode 15.0, in
+// order. Made from UnicodeData.txt of Unicode 15.0.0 (in Debian 12's package
+// unicode-data, 15.0.0-1) by taking the code point of each line whose
+// category is one of the three,
+//   awk -F';' '$3 ~ /^(Cf|Zl|Zp)$/ { print $1 }' UnicodeData.txt
+// and joining the code points that follow one another into ranges. The unit
+// tests check it against the data file.
+constexpr std::array<code_point_range, 21> invisible_characters{{
+    {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},
+    {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
+    {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},
+    {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+    {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+}};
+
+bool is_invisible(char32_t c) {
+  if (c < invisible_characters.front().first) {
+    return false;  // all of ASCII, and most of a line
+  }
+  return std::ranges::any_of(invisible_characters,
+                             [c](const code_point_range& range) {
+                               return range.first <= c && c <= range.last;
+                             });
+}
+
 // Room for the visible form of one character.
 using visible_form = std::array<char, longest_quoted_character>;
+
+// Five hexadecimal digits at most, in "<U+" and ">".
+static_assert(invisible_characters.back().last <= 0xFFFFF &&
+              longest_quoted_character == 3 + 5 + 1);
 
 // The caret notation of `c`, a control character, made in `room`.
 std::string_view caret_notation(char32_t c, visible_form& room) {
@@ -181,6 +220,26 @@ std::string_view caret_notation(char32_t c, visible_form& room) {
   // U+0080 to U+009F stand for ESC and 0x40 to 0x5F.
   room = {'^', '[', static_cast<char>(c - 0x40U)};
   return {room.data(), 3};
+}
+
+// The code point notation of `c`, "<U+" and `c` in upper-case hexadecimal,
+// four digits at least, and ">", made in `room`.
+// REQUIRES: c <= 0xFFFFF.
+std::string_view code_point_notation(char32_t c, visible_form& room) {
+  assert(c <= 0xFFFFF && "five hexadecimal digits at most");
+  static constexpr std::string_view hex_digits = "0123456789ABCDEF";
+  std::size_t digits = 4;
+  while ((c >> (4 * digits)) != 0) {
+    ++digits;
+  }
+  constexpr std::string_view prefix = "<U+";
+  std::size_t size = prefix.copy(room.data(), prefix.size());
+  while (digits > 0) {
+    --digits;
+    room[size++] = hex_digits[(c >> (4 * digits)) & 0xFU];
+  }
+  room[size++] = '>';
+  return {room.data(), size};
 }
 
 // What each maximal ill-formed subpart is quoted as.
@@ -203,6 +262,8 @@ std::string_view quoted_form(std::string_view bytes, utf8_unit unit,
       break;
     case terminal_kind::control:
       return caret_notation(c, room);
+    case terminal_kind::invisible:
+      return code_point_notation(c, room);
   }
   return character;
 }
@@ -227,7 +288,7 @@ terminal_kind kind_on_terminal(char32_t c) {
   if (c < 0x20 ? c != U'\t' && c != U'\n' : c >= 0x7F && c <= 0x9F) {
     return terminal_kind::control;
   }
-  return terminal_kind::printed;
+  return is_invisible(c) ? terminal_kind::invisible : terminal_kind::printed;
 }
 
 std::size_t quote_utf8(std::string_view& bytes, std::span<char> out,

@@ -239,8 +239,7 @@ TEST(Session, LeavesTheRestOfAFileToTheNextReader) {
     EXPECT_EQ(0, outcome.exit_status);
     EXPECT_EQ(sample.game.out, outcome.out);
     EXPECT_EQ(sample.game.err, outcome.err);
-    EXPECT_TRUE(sample.rest ==
-                contents(input.get(), ::lseek(input.get(), 0, SEEK_CUR)))
+    EXPECT_TRUE(sample.rest == rest_of(input.get()))
         << "the rest of the file is not what follows the game's lines";
   }
 }

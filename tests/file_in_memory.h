@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Files in memory for the tests, gone when their last descriptor is closed:
-// one that holds given bytes, to be read as an input, and what one holds, to
-// check what was written or what was left unread.
+// Files for the tests: one in memory that holds given bytes, to be read as
+// an input, gone when its last descriptor is closed; what a file holds, to
+// check what was written; and what is left of an input for its next reader.
 #pragma once
 
 #include <sys/mman.h>
@@ -38,12 +38,12 @@ inline int file_holding(std::string_view bytes) {
   return fd;
 }
 
-// What the file of `fd` holds from the byte at `from` to its end; the
-// file's offset stays where it is.
-inline std::string contents(int fd, off_t from = 0) {
+// Everything the file of `fd` holds, from its start; the file's offset
+// stays where it is.
+inline std::string contents(int fd) {
   std::string text;
   std::array<char, 65536> buffer{};
-  for (off_t at = from;;) {
+  for (off_t at = 0;;) {
     const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
     if (got <= 0) {
       return text;
@@ -51,4 +51,16 @@ inline std::string contents(int fd, off_t from = 0) {
     text.append(buffer.data(), static_cast<std::size_t>(got));
     at += got;
   }
+}
+
+// Everything `fd` has left to read from where its offset stands, as the next
+// reader of the same open file gets it: of a file, a pipe or any stream.
+// The offset is left at the end.
+inline std::string rest_of(int fd) {
+  std::string text;
+  std::array<char, 65536> buffer{};
+  for (ssize_t got = 0; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
+    text.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  return text;
 }

@@ -186,7 +186,7 @@ TEST(JudgeLine, ReturnsTheDigitsAsAViewIntoTheLine) {
 TEST(Complain, QuotesTheRawLineOnAPipeAndOnATerminal) {
   // Longer than a pipe takes in one write once quoted, so that the complaint
   // leaves in several pieces: each byte of the first takes three, each ESC
-  // of the second two.
+  // of the second two, each U+200B of the third eight.
   const std::string long_invalid = "a" + std::string(3000, '\xFF') + "\n";
   std::string long_invalid_quoted = "a";
   for (int i = 0; i < 3000; ++i) {
@@ -199,6 +199,12 @@ TEST(Complain, QuotesTheRawLineOnAPipeAndOnATerminal) {
     long_escapes_quoted += "^[";
   }
   long_escapes_quoted += "\n";
+  std::string long_invisible;
+  std::string long_invisible_quoted;
+  for (int i = 0; i < 1000; ++i) {
+    long_invisible += "\xE2\x80\x8B";
+    long_invisible_quoted += "<U+200B>";
+  }
   const struct {
     std::string_view raw_line;
     std::string_view on_pipe;      // on a pipe or in a file
@@ -217,8 +223,19 @@ TEST(Complain, QuotesTheRawLineOnAPipeAndOnATerminal) {
       {"\x1B[H\x1B[2J\n", "\x1B[H\x1B[2J\n", "^[[H^[[2J\n"},
       {"\xC2\x9B\x41\xFF\n", "\xC2\x9B\x41\xEF\xBF\xBD\n",
        "^[[A\xEF\xBF\xBD\n"},
+      {"\xEF\xBB\xBF"
+       "16\n",
+       "\xEF\xBB\xBF"
+       "16\n",
+       "<U+FEFF>16\n"},
+      {"1\xE2\x80\x8B"
+       "01\xE2\x80\xA8\n",
+       "1\xE2\x80\x8B"
+       "01\xE2\x80\xA8\n",
+       "1<U+200B>01<U+2028>\n"},
       {long_invalid, long_invalid_quoted, long_invalid_quoted},
       {long_escapes, long_escapes, long_escapes_quoted},
+      {long_invisible, long_invisible, long_invisible_quoted},
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(testing::PrintToString(sample.raw_line.substr(0, 40)));

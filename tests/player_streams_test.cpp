@@ -135,16 +135,6 @@ player_streams streams_reading(int in, std::size_t first_size) {
   return io;
 }
 
-// The bytes that the next reader of `fd` gets, from its offset on.
-std::string next_reader_gets(int fd) {
-  std::string text;
-  std::array<char, 4096> buffer{};
-  for (ssize_t got = 0; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
-    text.append(buffer.data(), static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
 TEST(EndStreams, GivesBackWhatFollowsTheLastLineRead) {
   // However the bytes arrived, a file's offset ends just past the last line
   // handed out, and the rest is there for the next reader of the file.
@@ -157,7 +147,7 @@ TEST(EndStreams, GivesBackWhatFollowsTheLastLineRead) {
     EXPECT_EQ("q\n", read_line(io.in));
     end_streams(io);
     EXPECT_EQ(4, ::lseek(in, 0, SEEK_CUR));
-    EXPECT_EQ(rest, next_reader_gets(in));
+    EXPECT_EQ(rest, rest_of(in));
     ::close(in);
   }
 }
@@ -172,41 +162,43 @@ TEST(EndStreams, LeavesAnInputThatCannotSeek) {
   // The pipe is still open, and what comes after is for the next reader.
   ASSERT_EQ(2, ::write(ends[1], "y\n", 2));
   ::close(ends[1]);
-  EXPECT_EQ("y\n", next_reader_gets(ends[0]));
+  EXPECT_EQ("y\n", rest_of(ends[0]));
   ::close(ends[0]);
 }
 
 TEST(EndStreams, ThrowsWhenTheSeekOrTheCloseFails) {
   player_streams unseekable;
-  unseekable.in.fd = -1;
-  unseekable.in.filled = 2;
-  try {
-    end_streams(unseekable);
-    ADD_FAILURE() << "no failure";
-  } catch (const std::runtime_error& failure) {
-    EXPECT_STREQ("cannot read standard input: Bad file descriptor",
-                 failure.what());
+  unseekable.in.filled = 2;  // two bytes to give back to no file
+  unseekable.out = file_holding("");
+  player_streams unclosable;  // no file to close
+  const struct {
+    player_streams* io;
+    const char* failure;
+  } cases[] = {
+      {&unseekable, "cannot read standard input: Bad file descriptor"},
+      {&unclosable, "cannot write standard output: Bad file descriptor"},
+  };
+  for (const auto& sample : cases) {
+    try {
+      end_streams(*sample.io);
+      ADD_FAILURE() << "no failure: " << sample.failure;
+    } catch (const std::runtime_error& failure) {
+      EXPECT_STREQ(sample.failure, failure.what());
+    }
   }
-  player_streams unclosable;
-  unclosable.out = -1;
-  try {
-    end_streams(unclosable);
-    ADD_FAILURE() << "no failure";
-  } catch (const std::runtime_error& failure) {
-    EXPECT_STREQ("cannot write standard output: Bad file descriptor",
-                 failure.what());
-  }
+  ::close(unseekable.out);
 }
 
 TEST(WriteMessage, WritesAllPartsInOrderAndThrowsOnFailure) {
   stream_fixture io("");
-  write_message(io.streams().out, {"one ", "", "two\n"});
-  write_diagnostic(io.streams().err, {"three", " four\n"});
+  write_message(io.streams(), {"one ", "", "two\n"});
+  write_diagnostic(io.streams(), {"three", " four\n"});
   EXPECT_EQ("one two\n", io.out());
   EXPECT_EQ("three four\n", io.err());
-  write_diagnostic(-1, {"ignored\n"});
+  player_streams broken;
+  write_diagnostic(broken, {"ignored\n"});
   try {
-    write_message(-1, {"lost\n"});
+    write_message(broken, {"lost\n"});
     ADD_FAILURE() << "no failure";
   } catch (const std::runtime_error& failure) {
     EXPECT_STREQ("cannot write standard output: Bad file descriptor",

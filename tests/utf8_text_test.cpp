@@ -5,10 +5,13 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "quoted_text.h"
+#include "unicode_data.h"
 
 namespace {
 
@@ -133,6 +136,13 @@ constexpr std::string_view valid_cases[] = {
     "\xF3\xBF\xBF\xBF"sv,  // U+FFFFF
     "\xF2\x80\x80\x80z"sv,
     "\xF4\x8F\xBF\xBF"sv,
+    // Characters that a terminal draws as nothing, which only a terminal
+    // is given in another form: U+FEFF, U+200B, U+2028 and U+E0001.
+    "\xEF\xBB\xBF"
+    "16"sv,
+    "1\xE2\x80\x8B"
+    "01"sv,
+    "\xE2\x80\xA8\xF3\xA0\x80\x81"sv,
     // Eight and sixteen bytes in a row at or above 0x80, a whole word of
     // them wherever the words start.
     "\xC2\x80\xC2\x80\xC2\x80\xC2\x80"sv,
@@ -225,25 +235,51 @@ TEST(Utf8, ReplacesEachMaximalSubpartOfIllFormedSequences) {
 }
 
 TEST(QuoteUtf8, FillsAPieceAtATimeWithoutSplittingACharacter) {
-  // Each piece ends where the next character would not fit: what is left
-  // starts a character, or an ill-formed subpart, of its own.
-  std::string_view bytes = "ab\xE2\x82\xAC\xFF\xF0\x9F\x98\x80";
-  std::array<char, 4> out{};
-  EXPECT_EQ(2U, quote_utf8(bytes, out, quote_for::pipe));
-  EXPECT_EQ("\xE2\x82\xAC\xFF\xF0\x9F\x98\x80", bytes);
-  EXPECT_EQ(3U, quote_utf8(bytes, out, quote_for::pipe));
-  EXPECT_EQ(3U, quote_utf8(bytes, out, quote_for::pipe));
-  EXPECT_EQ("\xEF\xBF\xBD", std::string_view(out.data(), 3));
+  // Each piece of the least size ends where the next character would not
+  // fit: what is left starts a character, or an ill-formed subpart, of its
+  // own.
+  std::array<char, longest_quoted_character> out{};
+  std::string_view bytes =
+      "abcdefg\xE2\x82\xAC\xFF\xE2\x82\xAC\xF0\x9F\x98\x80";
+  EXPECT_EQ(7U, quote_utf8(bytes, out, quote_for::pipe));
+  EXPECT_EQ("\xE2\x82\xAC\xFF\xE2\x82\xAC\xF0\x9F\x98\x80", bytes);
+  EXPECT_EQ(9U, quote_utf8(bytes, out, quote_for::pipe));
+  EXPECT_EQ("\xE2\x82\xAC\xEF\xBF\xBD\xE2\x82\xAC",
+            std::string_view(out.data(), 9));
   EXPECT_EQ(4U, quote_utf8(bytes, out, quote_for::pipe));
   EXPECT_EQ("", bytes);
   EXPECT_EQ(0U, quote_utf8(bytes, out, quote_for::pipe));
+  // Nor is the longest visible form split on a terminal.
+  bytes =
+      "a\xF3\xA0\x81\xBF"
+      "b\x1B";
+  EXPECT_EQ(1U, quote_utf8(bytes, out, quote_for::terminal));
+  EXPECT_EQ(9U, quote_utf8(bytes, out, quote_for::terminal));
+  EXPECT_EQ("<U+E007F>", std::string_view(out.data(), 9));
+  EXPECT_EQ(3U, quote_utf8(bytes, out, quote_for::terminal));
+  EXPECT_EQ("b^[", std::string_view(out.data(), 3));
+  EXPECT_EQ("", bytes);
+}
+
+// A text and how it is quoted for a terminal.
+struct terminal_case {
+  std::string_view bytes;
+  std::string_view quoted;
+};
+
+void expect_quoted_for_terminal(std::span<const terminal_case> cases) {
+  for (const terminal_case& sample : cases) {
+    SCOPED_TRACE(testing::PrintToString(sample.bytes));
+    for (const std::size_t piece : piece_sizes) {
+      EXPECT_EQ(sample.quoted,
+                quoted_text(sample.bytes, piece, quote_for::terminal))
+          << piece;
+    }
+  }
 }
 
 TEST(QuoteUtf8ForTerminal, WritesControlCharactersInCaretNotation) {
-  const struct {
-    std::string_view bytes;
-    std::string_view quoted;
-  } cases[] = {
+  const terminal_case cases[] = {
       // Keys that send escape sequences, and sequences that would clear the
       // screen or set the window's title.
       {"\x1B[A", "^[[A"},
@@ -268,12 +304,69 @@ TEST(QuoteUtf8ForTerminal, WritesControlCharactersInCaretNotation) {
       // Ill-formed bytes are U+FFFD, as on a pipe, even a lone C1 byte.
       {"\x9B\xC2\n", "\xEF\xBF\xBD\xEF\xBF\xBD\n"},
   };
-  for (const auto& sample : cases) {
-    SCOPED_TRACE(testing::PrintToString(sample.bytes));
-    for (const std::size_t piece : piece_sizes) {
-      EXPECT_EQ(sample.quoted,
-                quoted_text(sample.bytes, piece, quote_for::terminal))
-          << piece;
+  expect_quoted_for_terminal(cases);
+}
+
+TEST(QuoteUtf8ForTerminal, WritesInvisibleCharactersAsTheirCodePoints) {
+  const terminal_case cases[] = {
+      // A byte order mark, a zero-width space inside a number, a soft
+      // hyphen, a right-to-left override, the separators of lines and
+      // paragraphs, and the least and the greatest code point of the kind,
+      // with four, five and no more than five digits.
+      {"\xEF\xBB\xBF"
+       "16\n",
+       "<U+FEFF>16\n"},
+      {"1\xE2\x80\x8B"
+       "01",
+       "1<U+200B>01"},
+      {"co\xC2\xADop", "co<U+00AD>op"},
+      {"\xE2\x80\xAE"
+       "abc",
+       "<U+202E>abc"},
+      {"\xE2\x80\xA8\xE2\x80\xA9", "<U+2028><U+2029>"},
+      {"\xD8\x80\xD8\x9C\xF0\x91\x82\xBD", "<U+0600><U+061C><U+110BD>"},
+      {"\xF3\xA0\x80\x81\xF3\xA0\x81\xBF", "<U+E0001><U+E007F>"},
+      // Their neighbours, which a terminal prints: U+00AC, U+00AE, U+200A
+      // (a space), U+2010, U+2065 and U+E0000 (unassigned in 15.0), U+FEFE,
+      // U+E0080; and characters far from them.
+      {"\xC2\xAC\xC2\xAE\xE2\x80\x8A\xE2\x80\x90\xE2\x81\xA5",
+       "\xC2\xAC\xC2\xAE\xE2\x80\x8A\xE2\x80\x90\xE2\x81\xA5"},
+      {"\xF3\xA0\x80\x80\xEF\xBB\xBE\xF3\xA0\x82\x80",
+       "\xF3\xA0\x80\x80\xEF\xBB\xBE\xF3\xA0\x82\x80"},
+      {"\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80",
+       "\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80"},
+      // Beside controls and ill-formed bytes, each keeps its own form.
+      {"\x1B\xE2\x80\x8B\xFF\xC2\x9B\n", "^[<U+200B>\xEF\xBF\xBD^[[\n"},
+  };
+  expect_quoted_for_terminal(cases);
+}
+
+TEST(KindOnTerminal, FollowsTheGeneralCategoriesOfUnicode15) {
+  // Control characters are Unicode's Cc, but tab and line feed, which a
+  // terminal prints; the invisible ones are Cf, Zl and Zp; every other code
+  // point, assigned or not, is printed.
+  std::string why;
+  const std::optional<general_categories> categories =
+      unicode_15_categories(why);
+  if (!categories) {
+    GTEST_SKIP() << why;
+  }
+  int wrong = 0;
+  for (char32_t c = 0; c <= 0x10FFFF && wrong < 10; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      continue;  // surrogates are no characters
+    }
+    const std::string_view category((*categories)[c].data(), 2);
+    terminal_kind expected = terminal_kind::printed;
+    if (category == "Cc" && c != U'\t' && c != U'\n') {
+      expected = terminal_kind::control;
+    } else if (category == "Cf" || category == "Zl" || category == "Zp") {
+      expected = terminal_kind::invisible;
+    }
+    if (kind_on_terminal(c) != expected) {
+      ++wrong;
+      ADD_FAILURE() << "U+" << std::hex << std::uppercase
+                    << static_cast<unsigned>(c) << ", of category " << category;
     }
   }
 }

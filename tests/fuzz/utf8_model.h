@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -121,9 +122,12 @@ inline std::string model_quote_for_pipe(std::string_view bytes) {
 // `bytes` as a complaint on a terminal quotes them: as model_quote_for_pipe
 // does, then each control code point but tab and line feed in caret
 // notation, "^" and the character 64 places on (U+001B is "^["; DEL, 64
-// places back, "^?"), and each C1 control as ESC and its 7-bit byte, "^["
-// and the character 64 places back (U+009B is "^[[").
-inline std::string model_quote_for_terminal(std::string_view bytes) {
+// places back, "^?"), each C1 control as ESC and its 7-bit byte, "^[" and
+// the character 64 places back (U+009B is "^[["), and each code point that
+// `invisible` holds (indexed by code point; an empty table holds none) as
+// "<U+XXXX>", in upper-case hexadecimal with at least four digits.
+inline std::string model_quote_for_terminal(
+    std::string_view bytes, const std::vector<bool>& invisible) {
   const std::string on_pipe = model_quote_for_pipe(bytes);
   std::string quoted;
   std::string_view rest = on_pipe;
@@ -135,6 +139,11 @@ inline std::string model_quote_for_terminal(std::string_view bytes) {
     } else if (c >= 0x80 && c <= 0x9F) {
       quoted += "^[";
       quoted += static_cast<char>(c - 64);
+    } else if (c < invisible.size() && invisible[c]) {
+      std::array<char, 16> form{};
+      static_cast<void>(std::snprintf(form.data(), form.size(), "<U+%04X>",
+                                      static_cast<unsigned>(c)));
+      quoted += form.data();
     } else {
       quoted.append(rest.substr(0, first->length));
     }
