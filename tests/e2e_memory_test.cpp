@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Long lines and little memory: a line of any length is judged at about its
-// own cost, memory follows the longest line rather than the sum of them, and
-// under any address-space limit the game plays or says that memory ran out.
+// own cost (less than twice its length), memory follows the longest line
+// rather than the sum of them, and under any address-space limit the game
+// plays or says that memory ran out.
 #include <gtest/gtest.h>
 
 #include <csignal>

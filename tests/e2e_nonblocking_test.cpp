@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Standard streams that a parent process left non-blocking, and readers that
 // take the game's output late or a little at a time: the game waits for each
-// stream, goes on after every short write, and loses nothing.
+// stream, without spending time on the wait, goes on after every short
+// write, and loses nothing.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/time.h>

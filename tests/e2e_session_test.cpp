@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Whole sessions on pipes, checked byte for byte: the judging of every kind
-// of line, the stop words, the points the game decides for itself, and the
-// numbers it draws; and sessions read from a file that the next command of a
-// script reads on from where the game stopped.
+// of line, the stop words, a limit of 0, the end of the input, the quoting
+// of bytes that are not text, and the numbers it draws; sessions read from a
+// file that the next command of a script reads on from where the game
+// stopped; and a game that its arguments and environment do not change,
+// and that opens no file.
 #include <fcntl.h>
 #include <unistd.h>
 
