@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "file_in_memory.h"
 
 namespace {
 
@@ -157,9 +156,13 @@ TEST(Faults, EndsWellWhateverACallReturns) {
       "velmora: cannot write standard output: No space left on device\n";
   const std::string no_entropy =
       "velmora: cannot read the system's entropy: Input/output error\n";
-  // A file of input, with a rest after the stop word's line to be left.
-  const unique_fd file(file_holding("1\n0\nq\nafter\n"));
-  const stream_plan from_file = stream_plan::given(file.get());
+  // A file of input, with a rest after the stop word's line to be left,
+  // and one of output. -P picks the calls on one of them alone, not those
+  // of a sanitizer's runtime, which probes memory by writing to a pipe of
+  // its own, nor those of gcov's, which seeks in its files at exit.
+  const temporary_file input;
+  std::ofstream(input.path(), std::ios::binary) << "1\n0\nq\nafter\n";
+  const stream_plan from_file = stream_plan::file(input.path(), O_RDONLY);
   const temporary_file output;
   const stream_plan to_file =
       stream_plan::file(output.path(), O_WRONLY | O_TRUNC);
@@ -180,9 +183,7 @@ TEST(Faults, EndsWellWhateverACallReturns) {
        1,
        "",
        no_space.substr(12)},
-      // A write that takes nothing is taken for a full device. -P picks
-      // the writes to standard output, a file, alone: a sanitizer's runtime
-      // writes to a pipe of its own to probe memory.
+      // A write that takes nothing is taken for a full device.
       {"the welcome's write takes nothing",
        {"-P", output.path(), "-e", "trace=write", "-e",
         "inject=write:retval=0:when=1"},
@@ -220,14 +221,15 @@ TEST(Faults, EndsWellWhateverACallReturns) {
        ""},
       // A character device answers every seek with offset 0.
       {"the seek back lands at offset 0",
-       {"-e", "trace=lseek", "-e", "inject=lseek:retval=0"},
+       {"-P", input.path(), "-e", "trace=lseek", "-e", "inject=lseek:retval=0"},
        {.in = from_file},
        0,
        played,
        ""},
       // The game cannot leave its input past the stop word's line.
       {"the seek back fails",
-       {"-e", "trace=lseek", "-e", "inject=lseek:error=EIO"},
+       {"-P", input.path(), "-e", "trace=lseek", "-e",
+        "inject=lseek:error=EIO"},
        {.in = from_file},
        1,
        played,
@@ -235,7 +237,6 @@ TEST(Faults, EndsWellWhateverACallReturns) {
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
-    ASSERT_EQ(0, ::lseek(file.get(), 0, SEEK_SET));
     child_plan plan = sample.plan;
     plan.prefix = under_strace(sample.strace_options);
     child_process child = start_velmora(plan);
