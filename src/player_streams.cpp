@@ -291,8 +291,8 @@ player_streams standard_streams() {
 void end_streams(player_streams& io) {
   // The bytes read past the last line handed out go back to the open file,
   // for whatever reads it next. An input that cannot seek keeps them.
-  if (const auto unread = static_cast<off_t>(io.in.filled - io.in.start);
-      unread != 0 && ::lseek(io.in.fd, -unread, SEEK_CUR) < 0 &&
+  const auto unread = static_cast<off_t>(io.in.filled - io.in.start);
+  if (unread != 0 && ::lseek(io.in.fd, -unread, SEEK_CUR) < 0 &&
       errno != ESPIPE) {
     throw_failure("cannot read standard input", errno);
   }

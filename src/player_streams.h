@@ -4,8 +4,9 @@
 // buffering of their own: every message leaves as it is written. A stream
 // that is not ready (one a parent process left non-blocking) is waited for,
 // and a failure of that wait is the stream's failure; an interrupted call is
-// made again; a short write is followed by the rest. A failure of the input
-// or the output stream is thrown as by throw_failure.
+// made again; a short write is followed by the rest, and a write that takes
+// nothing fails as on a full device (ENOSPC). A failure of the input or the
+// output stream is thrown as by throw_failure.
 #pragma once
 
 #include <cstddef>
@@ -85,7 +86,8 @@ bool reserve_first_read(line_reader& reader);
 // write whenever the stream takes it whole. When the player's last line left
 // its screen line open (`io.screen_line_open`) and `io.out` is a terminal,
 // the message starts with a line feed, as a shell's prompt does after output
-// without one, and the screen line is closed. Throws when the write fails.
+// without one, and the screen line is closed; a message to a stream that is
+// not a terminal leaves it open. Throws when the write fails.
 // REQUIRES: four parts at the most.
 void write_message(player_streams& io,
                    std::initializer_list<std::string_view> parts);

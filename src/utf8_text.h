@@ -2,7 +2,8 @@
 // UTF-8 text as the player types it: checking it, quoting it back to the
 // player (on a terminal, with what the terminal would act on or draw as
 // nothing made visible), and trimming the white space around it. Every
-// function takes arbitrary bytes; none reads outside the view it is given.
+// function that takes bytes takes arbitrary ones, and none reads outside the
+// view it is given.
 #pragma once
 
 #include <cstddef>

@@ -36,6 +36,11 @@ TEST(ReadLine, ReadsEachLineWithItsLineFeedAndKeepsEveryByte) {
       {"a\nb\n", {"a\n", "b\n"}},
       {"a\nlast", {"a\n", "last"}},
       {"\r\n\n", {"\r\n", "\n"}},
+      // A byte order mark at the start is a character of the first line.
+      {"\xEF\xBB\xBF"
+       "16\n",
+       {"\xEF\xBB\xBF"
+        "16\n"}},
       {std::string_view("nul\0inside\n\0", 12),
        {std::string("nul\0inside\n", 11), std::string(1, '\0')}},
   };
