@@ -46,7 +46,7 @@ TEST(ReadLine, ReadsEachLineWithItsLineFeedAndKeepsEveryByte) {
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(testing::PrintToString(sample.input));
-    line_reader reader{.fd = stream_fixture::file_holding(sample.input)};
+    line_reader reader{.fd = file_holding(sample.input)};
     EXPECT_EQ(sample.lines, all_lines(reader));
     EXPECT_EQ(std::nullopt, read_line(reader)) << "the end stays the end";
     ::close(reader.fd);
@@ -72,7 +72,7 @@ TEST(ReadLine, ReadsLinesAroundEveryStepOfTheBuffer) {
           expected.emplace_back("next\n");
           input += "next\n";
         }
-        line_reader reader{.fd = stream_fixture::file_holding(input)};
+        line_reader reader{.fd = file_holding(input)};
         EXPECT_TRUE(all_lines(reader) == expected);
         ::close(reader.fd);
       }
@@ -88,7 +88,7 @@ TEST(ReadLine, LeavesNoByteOfALineBehindWhenTheBufferMoves) {
     expected.push_back("line " + std::to_string(i) + "\n");
     input += expected.back();
   }
-  line_reader reader{.fd = stream_fixture::file_holding(input)};
+  line_reader reader{.fd = file_holding(input)};
   EXPECT_TRUE(all_lines(reader) == expected);
   ::close(reader.fd);
 }
@@ -109,7 +109,7 @@ TEST(ReadLine, ReadsTheSameLinesWhateverEachReadTakes) {
     for (std::size_t most_per_read = 1; most_per_read <= 7; ++most_per_read) {
       SCOPED_TRACE(testing::Message() << "first size " << first_size
                                       << ", reads of " << most_per_read);
-      line_reader reader{.fd = stream_fixture::file_holding(input),
+      line_reader reader{.fd = file_holding(input),
                          .first_size = first_size,
                          .most_per_read = most_per_read};
       EXPECT_EQ(expected, all_lines(reader));
@@ -135,7 +135,7 @@ player_streams streams_reading(int in, std::size_t first_size) {
   player_streams io;
   io.in.fd = in;
   io.in.first_size = first_size;
-  io.out = stream_fixture::file_holding("");
+  io.out = file_holding("");
   io.err = -1;
   return io;
 }
@@ -146,13 +146,13 @@ TEST(EndStreams, GivesBackWhatFollowsTheLastLineRead) {
   const std::string rest = "after\n" + std::string(200'000, 'x');
   for (const std::size_t first_size : {std::size_t{3}, first_read_size}) {
     SCOPED_TRACE(first_size);
-    const int in = stream_fixture::file_holding("5\nq\n" + rest);
+    const int in = file_holding("5\nq\n" + rest);
     player_streams io = streams_reading(in, first_size);
     EXPECT_EQ("5\n", read_line(io.in));
     EXPECT_EQ("q\n", read_line(io.in));
     end_streams(io);
     EXPECT_EQ(4, ::lseek(in, 0, SEEK_CUR));
-    EXPECT_EQ(rest, stream_fixture::rest_of(in));
+    EXPECT_EQ(rest, rest_of(in));
     ::close(in);
   }
 }
@@ -167,14 +167,14 @@ TEST(EndStreams, LeavesAnInputThatCannotSeek) {
   // The pipe is still open, and what comes after is for the next reader.
   ASSERT_EQ(2, ::write(ends[1], "y\n", 2));
   ::close(ends[1]);
-  EXPECT_EQ("y\n", stream_fixture::rest_of(ends[0]));
+  EXPECT_EQ("y\n", rest_of(ends[0]));
   ::close(ends[0]);
 }
 
 TEST(EndStreams, ThrowsWhenTheSeekOrTheCloseFails) {
   player_streams unseekable;
   unseekable.in.filled = 2;  // two bytes to give back to no file
-  unseekable.out = stream_fixture::file_holding("");
+  unseekable.out = file_holding("");
   player_streams unclosable;  // no file to close
   const struct {
     player_streams* io;
