@@ -4,10 +4,9 @@
 # with velmora_source_dir and velmora_version set too).
 #
 # The package holds the files of the install under the prefix /usr,
-# stripped, with the modes the install gives them outright (rwxr-xr-x for
-# the folders and the game, rw-r--r-- for the other files), installed into a
-# folder that does not exist, so that the install makes every folder of the
-# package itself. dpkg-deb, as Debian's own tools use it, packs that tree
+# stripped, with the modes the install gives them outright (CMakeLists.txt
+# names them), installed into a folder that does not exist, so that the
+# install makes every folder of the package itself. dpkg-deb, as Debian's own tools use it, packs that tree
 # with root as the owner of everything, in the order of the files' names,
 # with every time SOURCE_DATE_EPOCH: every build of one commit gives the same
 # bytes, whatever the umask, the user or the order of a folder's entries.
@@ -35,7 +34,8 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${velmora_build_dir}"
   --prefix /usr --strip --component velmora
   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 unset(ENV{DESTDIR})
-# DEBIAN, where dpkg-shlibdeps looks for the top of the package's tree too.
+# DEBIAN, where dpkg-shlibdeps looks for the top of the package's tree too,
+# with the modes dpkg-deb asks of it and of the control files in it.
 file(MAKE_DIRECTORY "${tree}/DEBIAN")
 file(CHMOD "${tree}/DEBIAN" PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
