@@ -197,10 +197,11 @@ bool is_invisible(char32_t c) {
   if (c < invisible_characters.front().first) {
     return false;  // all of ASCII, and most of a line
   }
-  return std::ranges::any_of(invisible_characters,
-                             [c](const code_point_range& range) {
-                               return range.first <= c && c <= range.last;
-                             });
+  // std::any_of rather than its ranges form, which Debian 12's libc++ lacks.
+  return std::any_of(invisible_characters.begin(), invisible_characters.end(),
+                     [c](const code_point_range& range) {
+                       return range.first <= c && c <= range.last;
+                     });
 }
 
 // Room for the visible form of one character.
