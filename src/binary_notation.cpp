@@ -5,6 +5,8 @@
 #include <charconv>
 #include <system_error>
 
+#include "decimal_value.h"
+
 binary_digits binary_text(std::uint32_t n) {
   binary_digits text;
   char* const first = text.digits.data();
@@ -16,11 +18,5 @@ binary_digits binary_text(std::uint32_t n) {
 }
 
 std::optional<std::uint32_t> expected_answer(std::string_view text) {
-  std::uint32_t value = 0;
-  const char* const end = text.data() + text.size();
-  const std::from_chars_result read = std::from_chars(text.data(), end, value);
-  if (read.ec != std::errc{} || read.ptr != end) {
-    return std::nullopt;
-  }
-  return value;
+  return decimal_value(text);
 }

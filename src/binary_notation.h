@@ -21,9 +21,13 @@ struct binary_digits {
 // with no leading zeros, prefix or sign. The text of 0 is "0".
 binary_digits binary_text(std::uint32_t n);
 
+// The highest number whose binary text has an expected answer: its text,
+// ten ones, is 1111111111 in decimal, and the eleven digits of 1024 and
+// every number above it make more than 4294967295.
+inline constexpr std::uint32_t highest_with_expected_answer = 1023;
+
 // Returns the unsigned 32-bit number that `text`, a binary text, denotes
-// when read as a decimal numeral (for "101", one hundred and one). The texts
-// of 0 to 1023, ten digits at most, always have one. Longer binary texts are
-// above 4294967295 in decimal and yield nullopt: those turns are judged on
-// the digits themselves.
+// when read as a decimal numeral (for "101", one hundred and one), as
+// decimal_value reads it. The texts of 0 to highest_with_expected_answer
+// always have one; the longer texts of the numbers above it yield nullopt.
 std::optional<std::uint32_t> expected_answer(std::string_view text);

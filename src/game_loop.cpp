@@ -30,7 +30,7 @@ std::optional<std::uint32_t> ask_upper_limit(player_streams& io) {
     if (std::get<std::uint32_t>(limit) != 0) {
       return std::get<std::uint32_t>(limit);
     }
-    write_diagnostic(io.err, {limit_too_low_message});
+    write_diagnostic(io, {limit_too_low_message});
   }
 }
 
@@ -54,13 +54,20 @@ struct entropy_seed {
     }
   }
 
+  // Fills `bytes` from the front, each byte once: an interrupted call gave
+  // nothing and is made again for the same bytes, and a short one is
+  // followed by a call for the rest. A call that gives nothing, which the
+  // system should never answer, would give nothing again: it is a failure,
+  // as an input error.
   static void fill_with_entropy(std::span<std::byte> bytes) {
     while (!bytes.empty()) {
       const ssize_t got = ::getrandom(bytes.data(), bytes.size(), 0);
-      if (got < 0 && errno != EINTR) {
-        throw_failure("cannot read the system's entropy", errno);
+      if (got > 0) {
+        bytes = bytes.subspan(static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        throw_failure("cannot read the system's entropy",
+                      got == 0 ? EIO : errno);
       }
-      bytes = bytes.subspan(got < 0 ? 0 : static_cast<std::size_t>(got));
     }
   }
 };
@@ -82,20 +89,21 @@ void append(game_message& message, std::uint32_t n) {
 }
 
 // Reads the answer to the question whose binary text is `binary` and tells
-// whether it is right; nullopt when the player stops instead. With an
-// expected answer (0 to 1023) the answer is a 32-bit number compared with
-// it. Without (from 1024 on), the answer may have any number of digits, and
-// it is right when they are the binary text.
-std::optional<bool> ask_answer(player_streams& io, std::string_view binary,
+// whether it is right; nullopt when the player stops instead. In the range
+// of a 32-bit number the answer is compared with `expected`, the expected
+// answer; in a range of any size its digits are compared with the binary
+// text.
+std::optional<bool> ask_answer(player_streams& io, number_range range,
+                               std::string_view binary,
                                std::optional<std::uint32_t> expected) {
-  if (expected) {
+  if (range == number_range::fits_32_bits) {
     const NumberOrStop answer = ask_number(io);
     if (std::holds_alternative<stop_signal>(answer)) {
       return std::nullopt;
     }
-    return std::get<std::uint32_t>(answer) == *expected;
+    return std::get<std::uint32_t>(answer) == expected;
   }
-  const DigitsOrStop answer = ask_digits(io, number_range::any_size);
+  const DigitsOrStop answer = ask_digits(io, range);
   if (std::holds_alternative<stop_signal>(answer)) {
     return std::nullopt;
   }
@@ -136,7 +144,7 @@ game_message verdict_for(bool right, std::uint32_t n, std::string_view binary) {
 }
 
 void play_game(player_streams& io, random_engine& engine) {
-  write_message(io.out, {welcome_message});
+  write_message(io, {welcome_message});
   const std::optional<std::uint32_t> upper_limit = ask_upper_limit(io);
   if (!upper_limit) {
     return;
@@ -146,11 +154,17 @@ void play_game(player_streams& io, random_engine& engine) {
     const binary_digits binary = binary_text(n);
     const std::optional<std::uint32_t> expected =
         expected_answer(binary.view());
-    write_message(io.out, {question_for(n).view()});
-    const std::optional<bool> right = ask_answer(io, binary.view(), expected);
+    // Up to the bound, the answer is a 32-bit number; above it, the expected
+    // answer would not fit in one, and the answer may have any length.
+    const number_range range = n <= highest_with_expected_answer
+                                   ? number_range::fits_32_bits
+                                   : number_range::any_size;
+    write_message(io, {question_for(n).view()});
+    const std::optional<bool> right =
+        ask_answer(io, range, binary.view(), expected);
     if (!right) {
       return;
     }
-    write_message(io.out, {verdict_for(*right, n, binary.view()).view()});
+    write_message(io, {verdict_for(*right, n, binary.view()).view()});
   }
 }

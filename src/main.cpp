@@ -23,21 +23,20 @@ int main() {
   // space; the suite's sweep of address-space limits runs it in every other
   // build.
   if (!reserve_first_read(io.in)) {
-    write_diagnostic(io.err, {out_of_memory});
+    write_diagnostic(io, {out_of_memory});
     return EXIT_FAILURE;
   }
   // GCOVR_EXCL_STOP
   try {
     play_game(io, thread_engine());
-    // The player stopped: what follows the stop word is left for whatever
-    // reads the input next.
-    leave_unread_input(io.in);
-    close_output(io.out);
+    // The player stopped: what follows the stop word's line is left for
+    // whatever reads the input next.
+    end_streams(io);
     return EXIT_SUCCESS;
   } catch (const std::bad_alloc&) {
-    write_diagnostic(io.err, {out_of_memory});
+    write_diagnostic(io, {out_of_memory});
   } catch (const std::exception& failure) {
-    write_diagnostic(io.err, {"velmora: ", failure.what(), "\n"});
+    write_diagnostic(io, {"velmora: ", failure.what(), "\n"});
   }
   return EXIT_FAILURE;
 }

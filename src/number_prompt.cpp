@@ -4,25 +4,50 @@
 #include <climits>
 
 #include <algorithm>
-#include <charconv>
-#include <system_error>
 
+#include "decimal_value.h"
 #include "utf8_text.h"
 
 namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The value of `digits`, a run of ASCII digits as read_digits returns it;
-// nullopt above 4294967295.
-std::optional<std::uint32_t> value_of(std::string_view digits) {
-  std::uint32_t value = 0;
-  const char* const end = digits.data() + digits.size();
-  const auto [stop, error] = std::from_chars(digits.data(), end, value);
-  if (error != std::errc{} || stop != end) {
-    return std::nullopt;
+// A number the prompt takes: its digits, and in the range of 32-bit numbers
+// its value.
+struct number_taken {
+  std::string_view digits;
+  std::optional<std::uint32_t> value;
+};
+
+// ask_digits, which gives the value of a 32-bit number besides, so that it
+// is read once; nullopt when the player stops.
+std::optional<number_taken> ask(player_streams& io, number_range range) {
+  for (;;) {
+    const std::optional<std::string_view> line = read_line(io);
+    if (!line) {
+      write_message(io, {stopping_message});
+      return std::nullopt;
+    }
+    const line_contents contents = judge_line(*line);
+    switch (contents.what) {
+      case line_contents::kind::number:
+        // The only step in which the two ranges differ.
+        if (range == number_range::any_size) {
+          return number_taken{contents.digits, std::nullopt};
+        }
+        if (const std::optional<std::uint32_t> value =
+                decimal_value(contents.digits)) {
+          return number_taken{contents.digits, value};
+        }
+        break;
+      case line_contents::kind::stop_word:
+        write_message(io, {stopping_message});
+        return std::nullopt;
+      case line_contents::kind::other:
+        break;
+    }
+    write_not_a_number(io, *line, contents.valid_utf8);
   }
-  return value;
 }
 
 }  // namespace
@@ -54,7 +79,7 @@ std::optional<std::uint32_t> read_number(std::string_view text) {
   if (!digits) {
     return std::nullopt;
   }
-  return value_of(*digits);
+  return decimal_value(*digits);
 }
 
 bool is_stop_word(std::string_view text) {
@@ -76,53 +101,39 @@ line_contents judge_line(std::string_view raw_line) {
   return {line_contents::kind::other, {}, is_valid_utf8(raw_line)};
 }
 
-void write_not_a_number(const player_streams& io, std::string_view raw_line,
+void write_not_a_number(player_streams& io, std::string_view raw_line,
                         bool valid_utf8) {
+  const quote_for where =
+      io.err_is_terminal ? quote_for::terminal : quote_for::pipe;
   // A line that needs no change is quoted from where it lies: a copy of a
-  // long line would double what it costs. Any other is shown a piece at a
+  // long line would double what it costs. Any other is quoted a piece at a
   // time.
-  if (valid_utf8 && !io.err_is_terminal) {
-    write_diagnostic(io.err, {raw_line, complaint_suffix});
+  if (valid_utf8 && where == quote_for::pipe) {
+    write_diagnostic(io, {raw_line, complaint_suffix});
     return;
   }
-  const auto show = io.err_is_terminal ? repair_utf8_for_terminal : repair_utf8;
   std::array<char, PIPE_BUF> piece{};
   do {
-    const std::size_t size = show(raw_line, piece);
-    write_diagnostic(io.err, {std::string_view(piece.data(), size),
-                              raw_line.empty() ? complaint_suffix : ""});
+    const std::size_t size = quote_utf8(raw_line, piece, where);
+    write_diagnostic(io, {std::string_view(piece.data(), size),
+                          raw_line.empty() ? complaint_suffix : ""});
   } while (!raw_line.empty());
 }
 
 DigitsOrStop ask_digits(player_streams& io, number_range range) {
-  for (;;) {
-    const std::optional<std::string_view> line = read_line(io.in);
-    if (!line) {
-      write_message(io.out, {stopping_message});
-      return stop_signal{};
-    }
-    const line_contents contents = judge_line(*line);
-    switch (contents.what) {
-      case line_contents::kind::number:
-        // The only step in which the two ranges differ.
-        if (range == number_range::any_size || value_of(contents.digits)) {
-          return contents.digits;
-        }
-        break;
-      case line_contents::kind::stop_word:
-        write_message(io.out, {stopping_message});
-        return stop_signal{};
-      case line_contents::kind::other:
-        break;
-    }
-    write_not_a_number(io, *line, contents.valid_utf8);
+  const std::optional<number_taken> number = ask(io, range);
+  if (!number) {
+    return stop_signal{};
   }
+  const number_taken& taken = *number;
+  return taken.digits;
 }
 
 NumberOrStop ask_number(player_streams& io) {
-  const DigitsOrStop digits = ask_digits(io, number_range::fits_32_bits);
-  if (std::holds_alternative<stop_signal>(digits)) {
+  const std::optional<number_taken> number =
+      ask(io, number_range::fits_32_bits);
+  if (!number) {
     return stop_signal{};
   }
-  return *value_of(std::get<std::string_view>(digits));
+  return *number->value;
 }

@@ -36,7 +36,7 @@ inline constexpr std::string_view complaint_suffix = " is not a number!\n";
 std::optional<std::string_view> read_digits(std::string_view text);
 
 // Reads `text` as an unsigned 32-bit decimal number, by the rules of
-// read_digits; a value above 4294967295 is not a number.
+// read_digits; a value above 4294967295 is not a number (decimal_value).
 std::optional<std::uint32_t> read_number(std::string_view text);
 
 bool is_stop_word(std::string_view text);
@@ -61,15 +61,16 @@ struct line_contents {
 line_contents judge_line(std::string_view raw_line);
 
 // Writes the complaint about `raw_line` to `io.err`: the line as read, with
-// its line feed, then " is not a number!\n". Bytes that are not valid UTF-8
-// (`valid_utf8` false, as judge_line tells) are shown as U+FFFD, so that the
-// complaint always is valid UTF-8. On a terminal (`io.err_is_terminal`) the
-// line's control characters are shown in caret notation, as
-// repair_utf8_for_terminal shows them; anywhere else every well-formed
-// character is quoted as it is. A complaint of up to PIPE_BUF bytes, as quoted,
-// leaves in one write; a longer one may take several. A failure to write is
-// ignored, as write_diagnostic does.
-void write_not_a_number(const player_streams& io, std::string_view raw_line,
+// its line feed, then " is not a number!\n". The line is quoted as
+// quote_utf8 quotes it: on a pipe or in a file each well-formed character as
+// it is, and U+FFFD for each maximal ill-formed subpart (`valid_utf8` false,
+// as judge_line tells, when there are any), so that the complaint always is
+// valid UTF-8; on a terminal (`io.err_is_terminal`) with its control
+// characters in caret notation and its invisible ones as "<U+XXXX>"
+// besides. A complaint of up to PIPE_BUF bytes, as quoted, leaves in one
+// write; a longer one may take several. A failure to write is ignored, as
+// write_diagnostic does.
+void write_not_a_number(player_streams& io, std::string_view raw_line,
                         bool valid_utf8);
 
 // Which numbers the prompt takes: those that fit in 32 bits (up to

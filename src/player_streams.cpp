@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -20,53 +21,105 @@ namespace {
 // Waits until `fd` is ready for `events`. Returns 0, or the errno of a
 // failed wait. Whatever poll finds wrong with the stream itself (the other
 // end gone, the descriptor broken) is left for the next read or write to
-// report.
-int wait_for(int fd, short events) {
+// report. Cold: most streams are always ready.
+[[gnu::cold]] int wait_for(int fd, short events) {
   pollfd watched{fd, events, 0};
-  while (::poll(&watched, 1, -1) < 0) {
-    if (errno != EINTR) {
+  for (;;) {
+    const int ready = ::poll(&watched, 1, -1);
+    if (ready > 0) {
+      return 0;
+    }
+    // Interrupted, or no stream ready, which a wait without end should never
+    // return: the wait goes on.
+    if (ready < 0 && errno != EINTR) {
       return errno;
     }
   }
-  return 0;
 }
 
 bool is_not_ready(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
-// Writes all of `parts` (four at the most) to `fd`, in one call when the
-// stream takes them whole. Returns 0, or the errno of the failure.
-int write_all(int fd, std::initializer_list<std::string_view> parts) {
-  std::array<iovec, 4> pieces;  // only the first `count` are used
-  assert(parts.size() <= pieces.size() && "four parts at the most");
+// The two ways bytes move through a stream, named by what poll waits for.
+enum class direction : short { in = POLLIN, out = POLLOUT };
+
+// One read of `fd` into the first of `pieces` (direction::in), or one write
+// of all of `pieces` to it (direction::out), as the system call returns it.
+template <direction way>
+ssize_t transfer_once(int fd, std::span<iovec> pieces) {
+  if constexpr (way == direction::in) {
+    return ::read(fd, pieces[0].iov_base, pieces[0].iov_len);
+  }
+  // writev costs the kernel more than write: one piece goes by write.
+  if (pieces.size() == 1) {
+    return ::write(fd, pieces[0].iov_base, pieces[0].iov_len);
+  }
+  return ::writev(fd, pieces.data(), static_cast<int>(pieces.size()));
+}
+
+// transfer_once, made again until the stream answers: the rule for a call
+// made again, for reads and writes alike. An interrupted call is made again,
+// and so is a call on a stream that was not ready, once it is. Returns a
+// count of bytes, or -1 with errno set to the failure, of the call or of the
+// wait.
+template <direction way>
+ssize_t transfer(int fd, std::span<iovec> pieces) {
+  for (;;) {
+    const ssize_t done = transfer_once<way>(fd, pieces);
+    if (done >= 0) {
+      return done;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (!is_not_ready(errno)) {
+      return -1;
+    }
+    if (const int error = wait_for(fd, static_cast<short>(way)); error != 0) {
+      errno = error;
+      return -1;
+    }
+  }
+}
+
+// The line feed that a message owes the screen before it: "\n" when the
+// player's last line left its screen line open and the message goes to a
+// terminal (`to_terminal`), which closes the screen line; "" otherwise.
+std::string_view line_feed_owed(player_streams& io, bool to_terminal) {
+  if (!io.screen_line_open || !to_terminal) {
+    return {};
+  }
+  io.screen_line_open = false;
+  return "\n";
+}
+
+// Writes `line_feed`, then all of `parts` (four at the most), to `fd`, in
+// one call when the stream takes them whole. Returns 0, or the errno of the
+// failure.
+int write_all(int fd, std::string_view line_feed,
+              std::initializer_list<std::string_view> parts) {
+  std::array<iovec, 5> pieces;  // only the first `count` are used
+  assert(parts.size() < pieces.size() && "four parts at the most");
   std::size_t count = 0;
   std::size_t unwritten = 0;
-  for (const std::string_view part : parts) {
+  const auto add = [&](std::string_view part) {
     if (!part.empty()) {
       pieces[count++] = {const_cast<char*>(part.data()), part.size()};
       unwritten += part.size();
     }
+  };
+  add(line_feed);
+  for (const std::string_view part : parts) {
+    add(part);
   }
   std::size_t first = 0;  // the first piece not yet written whole
   while (unwritten > 0) {
-    // writev costs the kernel more than write: one piece goes by write.
-    const ssize_t written =
-        count - first == 1
-            ? ::write(fd, pieces[first].iov_base, pieces[first].iov_len)
-            : ::writev(fd, &pieces[first], static_cast<int>(count - first));
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      if (!is_not_ready(errno)) {
-        return errno;
-      }
-      if (const int error = wait_for(fd, POLLOUT); error != 0) {
-        return error;
-      }
-      continue;
-    }
-    if (written == 0) {
-      return EIO;  // GCOVR_EXCL_LINE: no stream takes nothing of a write
+    const ssize_t written = transfer<direction::out>(
+        fd, std::span(pieces).subspan(first, count - first));
+    if (written <= 0) {
+      // A write that takes nothing, which no stream should answer, would
+      // take nothing again: it is the failure that gnulib's full_write makes
+      // of it, no space.
+      return written == 0 ? ENOSPC : errno;
     }
     unwritten -= static_cast<std::size_t>(written);
     if (unwritten == 0) {
@@ -140,27 +193,18 @@ void make_room(line_reader& reader) {
 // bytes read already, and a turn's path is shorter without this one in it.
 [[gnu::cold]] void read_more(line_reader& reader) {
   make_room(reader);
-  for (;;) {
-    const ssize_t got =
-        ::read(reader.fd, reader.bytes.get() + reader.filled,
-               std::min(reader.capacity - reader.filled, reader.most_per_read));
-    if (got > 0) {
-      reader.filled += static_cast<std::size_t>(got);
-      reader.position += static_cast<std::size_t>(got);
-      return;
-    }
-    if (got == 0) {
-      reader.ended = true;
-      return;
-    }
-    if (errno == EINTR) {
-      continue;
-    }
-    const int error = is_not_ready(errno) ? wait_for(reader.fd, POLLIN) : errno;
-    if (error != 0) {
-      throw_failure("cannot read standard input", error);
-    }
+  iovec room{reader.bytes.get() + reader.filled,
+             std::min(reader.capacity - reader.filled, reader.most_per_read)};
+  const ssize_t got = transfer<direction::in>(reader.fd, {&room, 1});
+  if (got < 0) {
+    throw_failure("cannot read standard input", errno);
   }
+  if (got == 0) {
+    reader.ended = true;
+    return;
+  }
+  reader.filled += static_cast<std::size_t>(got);
+  reader.position += static_cast<std::size_t>(got);
 }
 
 // Hands out the bytes from the reader's start up to `end` as a line.
@@ -204,29 +248,26 @@ std::optional<std::string_view> read_line(line_reader& reader) {
   }
 }
 
-void write_message(int out, std::initializer_list<std::string_view> parts) {
-  if (const int error = write_all(out, parts); error != 0) {
+std::optional<std::string_view> read_line(player_streams& io) {
+  const std::optional<std::string_view> line = read_line(io.in);
+  if (line && io.in_is_terminal && !line->ends_with('\n')) {
+    io.screen_line_open = true;
+  }
+  return line;
+}
+
+void write_message(player_streams& io,
+                   std::initializer_list<std::string_view> parts) {
+  const std::string_view line_feed = line_feed_owed(io, io.out_is_terminal);
+  if (const int error = write_all(io.out, line_feed, parts); error != 0) {
     throw_failure("cannot write standard output", error);
   }
 }
 
-void write_diagnostic(int err, std::initializer_list<std::string_view> parts) {
-  static_cast<void>(write_all(err, parts));
-}
-
-void leave_unread_input(line_reader& reader) {
-  const auto unread = static_cast<off_t>(reader.filled - reader.start);
-  if (unread == 0) {
-    return;
-  }
-  if (::lseek(reader.fd, -unread, SEEK_CUR) >= 0) {
-    // The bytes given back are no longer the reader's own.
-    reader.position -= static_cast<std::size_t>(unread);
-    reader.filled = reader.start;
-    reader.ended = false;
-  } else if (errno != ESPIPE) {
-    throw_failure("cannot read standard input", errno);
-  }
+void write_diagnostic(player_streams& io,
+                      std::initializer_list<std::string_view> parts) {
+  const std::string_view line_feed = line_feed_owed(io, io.err_is_terminal);
+  static_cast<void>(write_all(io.err, line_feed, parts));
 }
 
 void throw_failure(std::string_view what_failed, int error) {
@@ -241,14 +282,23 @@ player_streams standard_streams() {
   io.in.fd = STDIN_FILENO;
   io.out = STDOUT_FILENO;
   io.err = STDERR_FILENO;
+  io.in_is_terminal = ::isatty(STDIN_FILENO) == 1;
+  io.out_is_terminal = ::isatty(STDOUT_FILENO) == 1;
   io.err_is_terminal = ::isatty(STDERR_FILENO) == 1;
   return io;
 }
 
-void close_output(int out) {
+void end_streams(player_streams& io) {
+  // The bytes read past the last line handed out go back to the open file,
+  // for whatever reads it next. An input that cannot seek keeps them.
+  const auto unread = static_cast<off_t>(io.in.filled - io.in.start);
+  if (unread != 0 && ::lseek(io.in.fd, -unread, SEEK_CUR) < 0 &&
+      errno != ESPIPE) {
+    throw_failure("cannot read standard input", errno);
+  }
   // On Linux the descriptor is gone even when close is interrupted, so only
   // a real failure counts.
-  if (::close(out) != 0 && errno != EINTR) {
+  if (::close(io.out) != 0 && errno != EINTR) {
     throw_failure("cannot write standard output", errno);
   }
 }

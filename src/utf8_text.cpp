@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "utf8_text.h"
 
+#include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -145,79 +147,125 @@ std::size_t ascii_run(std::string_view bytes) {
   return length;
 }
 
-// Whether a terminal shows the ASCII character `b` as it is: the printable
-// ones, tab and line feed. Every other one is a control it would act on.
-bool is_shown_as_is(unsigned char b) {
-  return (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n';
+// The code point of `character`, one well-formed character.
+char32_t code_point_of(std::string_view character) {
+  // The bits of the lead byte that belong to the code point, by length.
+  static constexpr std::array<unsigned char, 5> lead_bits{0, 0x7F, 0x1F, 0x0F,
+                                                          0x07};
+  char32_t c = byte_at(character, 0) & lead_bits[character.size()];
+  for (std::size_t index = 1; index < character.size(); ++index) {
+    c = (c << 6U) | (byte_at(character, index) & 0x3FU);
+  }
+  return c;
 }
 
 // The length of the run of ASCII characters at the start of `bytes` that a
-// terminal shows as they are.
-std::size_t shown_ascii_run(std::string_view bytes) {
+// terminal prints as they are.
+std::size_t printed_ascii_run(std::string_view bytes) {
   std::size_t length = 0;
-  while (length < bytes.size() && is_shown_as_is(byte_at(bytes, length))) {
+  while (length < bytes.size() && byte_at(bytes, length) < 0x80 &&
+         kind_on_terminal(byte_at(bytes, length)) == terminal_kind::printed) {
     ++length;
   }
   return length;
 }
 
-// The caret notation of `character`, a well-formed character, when it is a
-// control character that a terminal would act on; empty otherwise. The text
-// is made in `room`.
-std::string_view caret_notation(std::string_view character,
-                                std::array<char, 3>& room) {
-  const unsigned char lead = byte_at(character, 0);
-  if (character.size() == 1 && !is_shown_as_is(lead)) {
-    // U+0000 to U+001F become ^@ to ^_, and DEL ^?.
-    room = {'^', static_cast<char>(lead ^ 0x40U), '\0'};
-    return {room.data(), 2};
+// The code points from `first` to `last`.
+struct code_point_range {
+  char32_t first;
+  char32_t last;
+};
+
+// The characters of general category Cf, Zl and Zp in Unicode 15.0, in
+// order. Made from UnicodeData.txt of Unicode 15.0.0 (in Debian 12's package
+// unicode-data, 15.0.0-1) by taking the code point of each line whose
+// category is one of the three,
+//   awk -F';' '$3 ~ /^(Cf|Zl|Zp)$/ { print $1 }' UnicodeData.txt
+// and joining the code points that follow one another into ranges. The unit
+// tests check it against the data file.
+constexpr std::array<code_point_range, 21> invisible_characters{{
+    {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},
+    {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
+    {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},
+    {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+    {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+}};
+
+bool is_invisible(char32_t c) {
+  if (c < invisible_characters.front().first) {
+    return false;  // all of ASCII, and most of a line
   }
-  if (character.size() == 2 && lead == 0xC2 && byte_at(character, 1) < 0xA0) {
-    // U+0080 to U+009F, whose second byte is 0x80 to 0x9F, stand for ESC
-    // and 0x40 to 0x5F.
-    room = {'^', '[', static_cast<char>(byte_at(character, 1) - 0x40U)};
-    return {room.data(), 3};
-  }
-  return {};
+  return std::ranges::any_of(invisible_characters,
+                             [c](const code_point_range& range) {
+                               return range.first <= c && c <= range.last;
+                             });
 }
 
-// Where a repair is shown: anywhere (a pipe, a file), or on a terminal.
-enum class display { anywhere, terminal };
+// Room for the visible form of one character.
+using visible_form = std::array<char, longest_quoted_character>;
 
-// repair_utf8, and repair_utf8_for_terminal for display::terminal.
-std::size_t repair(std::string_view& bytes, std::span<char> out,
-                   display where) {
-  static constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
-  std::size_t written = 0;
-  while (!bytes.empty()) {
-    // Most of a line is ASCII, which is copied a run at a time.
-    const std::string_view fits = bytes.substr(0, out.size() - written);
-    const std::size_t ascii =
-        where == display::terminal ? shown_ascii_run(fits) : ascii_run(fits);
-    if (ascii > 0) {
-      bytes.copy(out.subspan(written).data(), ascii);
-      written += ascii;
-      bytes.remove_prefix(ascii);
-      continue;
-    }
-    const utf8_unit unit = first_unit(bytes);
-    std::string_view shown =
-        unit.well_formed ? bytes.substr(0, unit.length) : replacement_character;
-    std::array<char, 3> caret{};
-    if (where == display::terminal && unit.well_formed) {
-      if (const std::string_view control = caret_notation(shown, caret);
-          !control.empty()) {
-        shown = control;
-      }
-    }
-    if (shown.size() > out.size() - written) {
-      break;
-    }
-    shown.copy(out.subspan(written).data(), shown.size());
-    written += shown.size();
-    bytes.remove_prefix(unit.length);
+// Five hexadecimal digits at most, in "<U+" and ">".
+static_assert(invisible_characters.back().last <= 0xFFFFF &&
+              longest_quoted_character == 3 + 5 + 1);
+
+// The caret notation of `c`, a control character, made in `room`.
+std::string_view caret_notation(char32_t c, visible_form& room) {
+  if (c < 0x80) {
+    // U+0000 to U+001F become ^@ to ^_, and DEL ^?.
+    room = {'^', static_cast<char>(c ^ 0x40U)};
+    return {room.data(), 2};
   }
-  return written;
+  // U+0080 to U+009F stand for ESC and 0x40 to 0x5F.
+  room = {'^', '[', static_cast<char>(c - 0x40U)};
+  return {room.data(), 3};
+}
+
+// The code point notation of `c`, "<U+" and `c` in upper-case hexadecimal,
+// four digits at least, and ">", made in `room`.
+// REQUIRES: c <= 0xFFFFF.
+std::string_view code_point_notation(char32_t c, visible_form& room) {
+  assert(c <= 0xFFFFF && "five hexadecimal digits at most");
+  static constexpr std::string_view hex_digits = "0123456789ABCDEF";
+  std::size_t digits = 4;
+  while ((c >> (4 * digits)) != 0) {
+    ++digits;
+  }
+  constexpr std::string_view prefix = "<U+";
+  std::size_t size = prefix.copy(room.data(), prefix.size());
+  while (digits > 0) {
+    --digits;
+    room[size++] = hex_digits[(c >> (4 * digits)) & 0xFU];
+  }
+  room[size++] = '>';
+  return {room.data(), size};
+}
+
+// What each maximal ill-formed subpart is quoted as.
+constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
+
+// The quoted form of `unit`, the character or ill-formed subpart that
+// `bytes` starts with: the bytes themselves, or a form made in `room`.
+std::string_view quoted_form(std::string_view bytes, utf8_unit unit,
+                             quote_for where, visible_form& room) {
+  if (!unit.well_formed) {
+    return replacement_character;
+  }
+  const std::string_view character = bytes.substr(0, unit.length);
+  if (where == quote_for::pipe) {
+    return character;
+  }
+  const char32_t c = code_point_of(character);
+  switch (kind_on_terminal(c)) {
+    case terminal_kind::printed:
+      break;
+    case terminal_kind::control:
+      return caret_notation(c, room);
+    case terminal_kind::invisible:
+      return code_point_notation(c, room);
+  }
+  return character;
 }
 
 }  // namespace
@@ -236,13 +284,38 @@ bool is_valid_utf8(std::string_view bytes) {
   }
 }
 
-std::size_t repair_utf8(std::string_view& bytes, std::span<char> out) {
-  return repair(bytes, out, display::anywhere);
+terminal_kind kind_on_terminal(char32_t c) {
+  if (c < 0x20 ? c != U'\t' && c != U'\n' : c >= 0x7F && c <= 0x9F) {
+    return terminal_kind::control;
+  }
+  return is_invisible(c) ? terminal_kind::invisible : terminal_kind::printed;
 }
 
-std::size_t repair_utf8_for_terminal(std::string_view& bytes,
-                                     std::span<char> out) {
-  return repair(bytes, out, display::terminal);
+std::size_t quote_utf8(std::string_view& bytes, std::span<char> out,
+                       quote_for where) {
+  std::size_t written = 0;
+  while (!bytes.empty()) {
+    // Most of a line is ASCII, which is copied a run at a time.
+    const std::string_view fits = bytes.substr(0, out.size() - written);
+    const std::size_t ascii =
+        where == quote_for::pipe ? ascii_run(fits) : printed_ascii_run(fits);
+    if (ascii > 0) {
+      bytes.copy(out.subspan(written).data(), ascii);
+      written += ascii;
+      bytes.remove_prefix(ascii);
+      continue;
+    }
+    const utf8_unit unit = first_unit(bytes);
+    visible_form room{};
+    const std::string_view quoted = quoted_form(bytes, unit, where, room);
+    if (quoted.size() > out.size() - written) {
+      break;
+    }
+    quoted.copy(out.subspan(written).data(), quoted.size());
+    written += quoted.size();
+    bytes.remove_prefix(unit.length);
+  }
+  return written;
 }
 
 std::string_view trim_white_space(std::string_view text) {

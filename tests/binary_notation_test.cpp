@@ -67,7 +67,11 @@ TEST(ExpectedAnswer, ExistsExactlyUpTo1023) {
   }
   for (const std::uint32_t n : {1024U, 1025U, 2047U, 65536U, 4294967295U}) {
     EXPECT_EQ(std::nullopt, expected_answer(binary_text(n).view())) << n;
-  }
+  }  // The game chooses the range of an answer by this bound.
+  EXPECT_TRUE(
+      expected_answer(binary_text(highest_with_expected_answer).view()));
+  EXPECT_FALSE(
+      expected_answer(binary_text(highest_with_expected_answer + 1).view()));
 }
 
 // How a player's line is judged for the number 5: as a number, compared

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -25,22 +26,22 @@ namespace {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
-}  // namespace
-
-std::vector<std::string> velmora_command() {
-  std::vector<std::string> words;
-  if (const char* wrapper = std::getenv("VELMORA_WRAPPER")) {
-    std::istringstream split(wrapper);
-    for (std::string word; split >> word;) {
-      words.push_back(word);
-    }
+// A failed posix_spawn call.
+void check(int error, const char* what) {
+  if (error != 0) {
+    throw std::system_error(error, std::generic_category(), what);
   }
-  const char* path = std::getenv("VELMORA_BINARY");
-  words.emplace_back(path != nullptr ? path : VELMORA_BINARY);
-  return words;
 }
 
-namespace {
+// The set of one signal.
+sigset_t only(int signal) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  return set;
+}
+
+// What the machine and the build lack.
 
 bool velmora_is_wrapped() { return std::getenv("VELMORA_WRAPPER") != nullptr; }
 
@@ -68,54 +69,14 @@ bool on_path(std::string_view program) {
   return false;
 }
 
-}  // namespace
+// A pseudo-terminal: the master the test talks through, and the path of the
+// terminal the game gets.
+struct pseudo_terminal {
+  unique_fd master;
+  std::string path;
+};
 
-std::optional<std::string> cannot_run(test_need need) {
-  const std::string wrapped = velmora_is_wrapped()
-                                  ? std::string("the game runs behind ") +
-                                        std::getenv("VELMORA_WRAPPER")
-                                  : "";
-  switch (need) {
-    case test_need::own_descriptors:
-      if (!wrapped.empty()) {
-        return wrapped + ", whose own files take a closed descriptor";
-      }
-      break;
-    case test_need::own_address_space:
-      if (!wrapped.empty()) {
-        return wrapped + ", which needs more address space than the game";
-      }
-      if (built_with_address_sanitizer()) {
-        return std::string(
-            "AddressSanitizer needs more address space than "
-            "the game");
-      }
-      break;
-    case test_need::strace:
-      if (!wrapped.empty()) {
-        return wrapped + ", which strace would trace instead of the game";
-      }
-      if (!on_path("strace")) {
-        return std::string("strace is not installed");
-      }
-      break;
-    case test_need::plain_exit:
-#if defined(VELMORA_COVERAGE_BUILD)
-      return std::string("the game writes gcov's counters when it exits");
-#else
-      break;
-#endif
-    case test_need::pseudo_terminal:
-      if (!open_pseudo_terminal()) {
-        return std::string(
-            "this machine has no pseudo-terminals (/dev/ptmx "
-            "and /dev/pts)");
-      }
-      break;
-  }
-  return std::nullopt;
-}
-
+// Opens a pseudo-terminal; nullopt when the machine has none.
 std::optional<pseudo_terminal> open_pseudo_terminal() {
   unique_fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!master || ::grantpt(master.get()) != 0 ||
@@ -129,36 +90,14 @@ std::optional<pseudo_terminal> open_pseudo_terminal() {
   return pseudo_terminal{std::move(master), path};
 }
 
+// Starting the child.
+
+// Adds O_NONBLOCK to the flags of `fd`'s open file.
 void make_nonblocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
     fail("fcntl");
   }
-}
-
-pipe_ends make_pipe() {
-  std::array<int, 2> ends{-1, -1};
-  if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
-    fail("pipe2");
-  }
-  return {unique_fd(ends[0]), unique_fd(ends[1])};
-}
-
-namespace {
-
-// A failed posix_spawn call.
-void check(int error, const char* what) {
-  if (error != 0) {
-    throw std::system_error(error, std::generic_category(), what);
-  }
-}
-
-// The set of one signal.
-sigset_t only(int signal) {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  return set;
 }
 
 // A new pipe for the planned stream, of the planned size; none for a stream
@@ -277,11 +216,25 @@ spawn_attributes::spawn_attributes(bool own_session) : spawn_attributes() {
       "posix_spawnattr_setflags");
 }
 
-// The words that start the game as `plan` says: prlimit(1) with the
-// plan's limits, as a process made by posix_spawn has no step of its own
-// between fork and exec to set them; then the plan's prefix; then the game.
+// The words that have the kernel kill (SIGKILL) the process that runs the
+// words after them when its parent ends, by setpriv(1), since a process made
+// by posix_spawn has no step of its own between fork and exec to ask for it.
+const std::vector<std::string> killed_with_its_parent{"setpriv", "--pdeathsig",
+                                                      "KILL", "--"};
+
+// The words that start the game as `plan` says. First, the child is killed
+// with the test process; a shell then checks that its parent is still the
+// test, which a test that ended before the request would no longer be.
+// Then prlimit(1) with the plan's limits, the plan's prefix and the game,
+// itself killed with the prefix, which may start it in a process of its own
+// (strace does). The limits come after the shell, which needs memory of its
+// own.
 std::vector<std::string> command_words(const child_plan& plan) {
-  std::vector<std::string> words;
+  std::vector<std::string> words = killed_with_its_parent;
+  words.insert(words.end(), {"sh", "-c",
+                             "[ \"$PPID\" = " + std::to_string(::getpid()) +
+                                 " ] && exec \"$@\"",
+                             "sh"});
   if (plan.address_space_limit != 0 || plan.file_size_limit != 0) {
     words.emplace_back("prlimit");
     if (plan.address_space_limit != 0) {
@@ -292,7 +245,11 @@ std::vector<std::string> command_words(const child_plan& plan) {
     }
     words.emplace_back("--");
   }
-  words.insert(words.end(), plan.prefix.begin(), plan.prefix.end());
+  if (!plan.prefix.empty()) {
+    words.insert(words.end(), plan.prefix.begin(), plan.prefix.end());
+    words.insert(words.end(), killed_with_its_parent.begin(),
+                 killed_with_its_parent.end());
+  }
   const std::vector<std::string> game = velmora_command();
   words.insert(words.end(), game.begin(), game.end());
   return words;
@@ -314,10 +271,6 @@ pid_t spawn(const std::vector<std::string>& words, const file_actions& actions,
   return pid;
 }
 
-// Kills the child `pid` and whatever it started that is still in its
-// process group, which it leads.
-void kill_group(pid_t pid) { static_cast<void>(::kill(-pid, SIGKILL)); }
-
 // Sets up, once, how the test process takes signals about its children: a
 // write to a child that no longer reads fails with EPIPE instead of ending
 // the test, and SIGCHLD is blocked, so that a child's end stays pending
@@ -334,42 +287,7 @@ void set_up_signals() {
   static_cast<void>(done);
 }
 
-}  // namespace
-
-child_process::~child_process() {
-  if (pid > 0) {
-    kill_group(pid);
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
-}
-
-child_process::child_process(child_process&& other) noexcept
-    : pid(std::exchange(other.pid, -1)),
-      to_stdin(std::move(other.to_stdin)),
-      from_stdout(std::move(other.from_stdout)),
-      from_stderr(std::move(other.from_stderr)) {}
-
-child_process start_velmora(const child_plan& plan) {
-  set_up_signals();
-  pipe_ends in = pipe_for(plan.in);
-  pipe_ends out = pipe_for(plan.out);
-  pipe_ends err = pipe_for(plan.err);
-  file_actions actions;
-  actions.place(plan.in, STDIN_FILENO, in.read.get());
-  actions.place(plan.out, STDOUT_FILENO, out.write.get());
-  actions.place(plan.err, STDERR_FILENO, err.write.get());
-  actions.close_the_rest();
-  child_process child;
-  child.pid =
-      spawn(command_words(plan), actions, spawn_attributes(plan.own_session));
-  child.to_stdin = std::move(in.write);
-  child.from_stdout = std::move(out.read);
-  child.from_stderr = std::move(err.read);
-  return child;
-}
-
-namespace {
+// Pumping the child's streams.
 
 // For poll: the time left until `deadline`, rounded up, so that a wait
 // that ends is past it.
@@ -404,9 +322,9 @@ void drain(unique_fd& from, std::string& text) {
 }
 
 // Feeds `input` to the child's standard input and collects its standard
-// output and error into `outcome`, reading nothing before `start_reading`,
-// until the child's pipes are all closed (true) or `deadline` passes
-// (false).
+// output and error into `outcome`, until the child's pipes are all closed
+// (true) or `deadline` passes (false). Before `start_reading` the output
+// pipes are not watched at all, so that their end is not read either.
 bool pump_streams(child_process& child, std::string_view input,
                   child_outcome& outcome,
                   std::chrono::steady_clock::time_point start_reading,
@@ -423,10 +341,14 @@ bool pump_streams(child_process& child, std::string_view input,
       return false;
     }
     const bool reading = now >= start_reading;
-    const short read_events = reading ? POLLIN : 0;
-    std::array<pollfd, 3> watched{{{child.to_stdin.get(), POLLOUT, 0},
-                                   {child.from_stdout.get(), read_events, 0},
-                                   {child.from_stderr.get(), read_events, 0}}};
+    // poll passes over a negative descriptor.
+    const auto watched_if_reading = [reading](const unique_fd& from) {
+      return reading ? from.get() : -1;
+    };
+    std::array<pollfd, 3> watched{
+        {{child.to_stdin.get(), POLLOUT, 0},
+         {watched_if_reading(child.from_stdout), POLLIN, 0},
+         {watched_if_reading(child.from_stderr), POLLIN, 0}}};
     const auto wake = reading ? deadline : std::min(start_reading, deadline);
     if (::poll(watched.data(), watched.size(), milliseconds_until(wake)) < 0) {
       if (errno != EINTR) {
@@ -447,15 +369,22 @@ bool pump_streams(child_process& child, std::string_view input,
   return true;
 }
 
-// Waits for the child `pid` to end, and returns its wait status.
-int wait_status(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      fail("waitpid");
-    }
-  }
-  return status;
+// Reaping the child.
+
+// Kills the child `pid` and whatever it started that is still in its
+// process group, which it leads.
+void kill_group(pid_t pid) { static_cast<void>(::kill(-pid, SIGKILL)); }
+
+// Sleeps until a child of the test ends, this one or another, or until
+// `deadline`.
+void wait_for_a_child(std::chrono::steady_clock::time_point deadline) {
+  const auto left = deadline - std::chrono::steady_clock::now();
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(left);
+  const timespec timeout{
+      static_cast<time_t>(seconds.count()),
+      static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
+  const sigset_t child_ended = only(SIGCHLD);
+  static_cast<void>(::sigtimedwait(&child_ended, nullptr, &timeout));
 }
 
 // How a child ended: its wait status, and whether it had to be killed.
@@ -464,40 +393,186 @@ struct reaped {
   bool killed = false;
 };
 
-// Sleeps until a child of the test ends, this one or another, or until
-// `deadline`. Returns false once the deadline has passed.
-bool wait_for_a_child(std::chrono::steady_clock::time_point deadline) {
-  const auto left = deadline - std::chrono::steady_clock::now();
-  if (left <= std::chrono::steady_clock::duration::zero()) {
-    return false;
-  }
-  const auto seconds = std::chrono::floor<std::chrono::seconds>(left);
-  const timespec timeout{
-      static_cast<time_t>(seconds.count()),
-      static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
-  const sigset_t child_ended = only(SIGCHLD);
-  static_cast<void>(::sigtimedwait(&child_ended, nullptr, &timeout));
-  return true;
-}
-
-// Waits for the child `pid` to end, but only until `deadline`, when its
-// whole process group is killed.
+// Waits for the child `pid` to end, but only until `deadline`: from then on
+// (at once, for a deadline past) its whole process group is killed, and the
+// child waited for.
 reaped reap(pid_t pid, std::chrono::steady_clock::time_point deadline) {
-  do {
+  const auto wait = [pid](int options) {
     int status = 0;
-    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
-    if (ended == pid) {
-      return {status, false};
+    pid_t ended = -1;
+    while ((ended = ::waitpid(pid, &status, options)) < 0) {
+      if (errno != EINTR) {
+        fail("waitpid");
+      }
     }
-    if (ended < 0 && errno != EINTR) {
-      fail("waitpid");
+    return ended == pid ? std::optional<int>(status) : std::nullopt;
+  };
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (const std::optional<int> status = wait(WNOHANG)) {
+      return {*status, false};
     }
-  } while (wait_for_a_child(deadline));
+    wait_for_a_child(deadline);
+  }
   kill_group(pid);
-  return {wait_status(pid), true};
+  return {*wait(0), true};
 }
 
 }  // namespace
+
+std::vector<std::string> velmora_command() {
+  std::vector<std::string> words;
+  if (const char* wrapper = std::getenv("VELMORA_WRAPPER")) {
+    std::istringstream split(wrapper);
+    for (std::string word; split >> word;) {
+      words.push_back(word);
+    }
+  }
+  const char* path = std::getenv("VELMORA_BINARY");
+  words.emplace_back(path != nullptr ? path : VELMORA_BINARY);
+  return words;
+}
+
+std::optional<std::string> cannot_run(test_need need) {
+  const std::string wrapped = velmora_is_wrapped()
+                                  ? std::string("the game runs behind ") +
+                                        std::getenv("VELMORA_WRAPPER")
+                                  : "";
+  switch (need) {
+    case test_need::own_descriptors:
+      if (!wrapped.empty()) {
+        return wrapped + ", whose own files take a closed descriptor";
+      }
+      break;
+    case test_need::own_address_space:
+      if (!wrapped.empty()) {
+        return wrapped + ", which needs more address space than the game";
+      }
+      if (built_with_address_sanitizer()) {
+        return std::string(
+            "AddressSanitizer needs more address space than "
+            "the game");
+      }
+      break;
+    case test_need::strace:
+      if (!wrapped.empty()) {
+        return wrapped + ", which strace would trace instead of the game";
+      }
+      if (!on_path("strace")) {
+        return std::string("strace is not installed");
+      }
+      break;
+    case test_need::plain_exit:
+#if defined(VELMORA_COVERAGE_BUILD)
+      return std::string("the game writes gcov's counters when it exits");
+#else
+      break;
+#endif
+    case test_need::pseudo_terminal:
+      if (!open_pseudo_terminal()) {
+        return std::string(
+            "this machine has no pseudo-terminals (/dev/ptmx "
+            "and /dev/pts)");
+      }
+      break;
+    case test_need::own_process:
+      if (!wrapped.empty()) {
+        return wrapped +
+               ", which spends time of its own and runs the test "
+               "program too";
+      }
+      break;
+  }
+  return std::nullopt;
+}
+
+pipe_ends make_pipe() {
+  std::array<int, 2> ends{-1, -1};
+  if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
+    fail("pipe2");
+  }
+  return {unique_fd(ends[0]), unique_fd(ends[1])};
+}
+
+child_process start_velmora(const child_plan& plan) {
+  set_up_signals();
+  pipe_ends in = pipe_for(plan.in);
+  pipe_ends out = pipe_for(plan.out);
+  pipe_ends err = pipe_for(plan.err);
+  file_actions actions;
+  actions.place(plan.in, STDIN_FILENO, in.read.get());
+  actions.place(plan.out, STDOUT_FILENO, out.write.get());
+  actions.place(plan.err, STDERR_FILENO, err.write.get());
+  actions.close_the_rest();
+  child_process child;
+  child.pid =
+      spawn(command_words(plan), actions, spawn_attributes(plan.own_session));
+  child.to_stdin = std::move(in.write);
+  child.from_stdout = std::move(out.read);
+  child.from_stderr = std::move(err.read);
+  return child;
+}
+
+std::optional<terminal_game> start_on_terminal(const terminal_plan& plan) {
+  std::optional<pseudo_terminal> opened = open_pseudo_terminal();
+  if (!opened) {
+    return std::nullopt;
+  }
+  unique_fd terminal(
+      ::open(opened->path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!terminal) {
+    fail("open of a pseudo-terminal");
+  }
+  if (!plan.echo) {
+    termios settings{};
+    if (::tcgetattr(terminal.get(), &settings) != 0) {
+      fail("tcgetattr");
+    }
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    if (::tcsetattr(terminal.get(), TCSANOW, &settings) != 0) {
+      fail("tcsetattr");
+    }
+  }
+  // The first of the game's streams on the terminal opens it, in the new
+  // session, which makes it the controlling terminal; the others are that
+  // stream again.
+  child_plan game{.own_session = true};
+  const std::array<std::pair<bool, stream_plan*>, 3> streams{
+      {{plan.in, &game.in}, {plan.out, &game.out}, {plan.err, &game.err}}};
+  int first = -1;
+  for (std::size_t fd = 0; fd < streams.size(); ++fd) {
+    if (!streams[fd].first) {
+      continue;
+    }
+    if (first < 0) {
+      *streams[fd].second = {.how = stream_plan::kind::path,
+                             .path = opened->path.c_str(),
+                             .flags = O_RDWR,
+                             .nonblocking = plan.nonblocking};
+      first = static_cast<int>(fd);
+    } else {
+      *streams[fd].second = stream_plan::given(first);
+    }
+  }
+  child_process child = start_velmora(game);
+  return terminal_game{std::move(opened->master), std::move(terminal),
+                       std::move(child)};
+}
+
+child_process::~child_process() {
+  if (pid > 0) {
+    try {
+      static_cast<void>(reap(pid, std::chrono::steady_clock::now()));
+    } catch (const std::system_error&) {
+      // The child is gone already: there is nothing left to wait for.
+    }
+  }
+}
+
+child_process::child_process(child_process&& other) noexcept
+    : pid(std::exchange(other.pid, -1)),
+      to_stdin(std::move(other.to_stdin)),
+      from_stdout(std::move(other.from_stdout)),
+      from_stderr(std::move(other.from_stderr)) {}
 
 child_outcome finish(child_process& child, std::string_view input,
                      std::chrono::steady_clock::time_point deadline,
@@ -510,12 +585,9 @@ child_outcome finish(child_process& child, std::string_view input,
   child.from_stdout.reset();
   child.from_stderr.reset();
   // Streams still open at the deadline, perhaps held by what the child
-  // started, are as much a hang as a child still running.
-  if (!drained) {
-    kill_group(child.pid);
-  }
-  const reaped ended = reap(child.pid, deadline);
-  child.pid = -1;
+  // started, are as much a hang as a child still running: pump_streams
+  // returns only once the deadline has passed, and the group is killed.
+  const reaped ended = reap(std::exchange(child.pid, -1), deadline);
   outcome.timed_out = !drained || ended.killed;
   if (WIFEXITED(ended.status)) {
     outcome.exit_status = WEXITSTATUS(ended.status);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Runs the built game as a player or a script would: as a child process whose
 // standard streams are pipes, files, a terminal or nothing at all, with a
-// deadline so that a game that hangs fails its test instead of the suite.
+// deadline so that a game that hangs fails its test instead of the suite,
+// and a game that outlives the test program is killed with it.
 #pragma once
 
 #include <sys/types.h>
@@ -15,7 +16,8 @@
 
 #include "unique_fd.h"
 
-// How one of the child's standard streams is set up.
+// How one of the child's standard streams is set up. Built with its fields
+// named, from the defaults: a pipe, blocking, of the system's size.
 struct stream_plan {
   enum class kind { pipe, path, closed, descriptor };
   kind how = kind::pipe;
@@ -23,26 +25,26 @@ struct stream_plan {
   // outlive the start of the child.
   const char* path = nullptr;
   int flags = 0;
-  int descriptor = -1;  // kind::descriptor: duplicated into place
-  // Set O_NONBLOCK on the stream, as a parent process may leave it. The
-  // flag belongs to the open file, so every descriptor of it shares it.
+  // kind::descriptor: duplicated into place. It is the descriptor as the
+  // child holds it when the stream is placed: one of the test's, or a
+  // standard stream placed before this one (standard input before standard
+  // output, and both before standard error).
+  int descriptor = -1;
+  // O_NONBLOCK on the stream's open file, as a parent process may leave it.
+  // The flag belongs to the open file, so every descriptor of it shares it.
   bool nonblocking = false;
   // kind::pipe, when not 0: the pipe's size in bytes (F_SETPIPE_SZ).
   int pipe_size = 0;
 
-  static stream_plan piped() { return {}; }
   static stream_plan file(const std::string& path, int flags) {
-    return {kind::path, path.c_str(), flags, -1, false, 0};
+    return {.how = kind::path, .path = path.c_str(), .flags = flags};
   }
   static stream_plan file(const char* path, int flags) {
-    return {kind::path, path, flags, -1, false, 0};
+    return {.how = kind::path, .path = path, .flags = flags};
   }
-  static stream_plan none() { return {kind::closed, nullptr, 0, -1, false, 0}; }
+  static stream_plan none() { return {.how = kind::closed}; }
   static stream_plan given(int descriptor) {
-    return {kind::descriptor, nullptr, 0, descriptor, false, 0};
-  }
-  static stream_plan piped_nonblocking() {
-    return {kind::pipe, nullptr, 0, -1, true, 0};
+    return {.how = kind::descriptor, .descriptor = descriptor};
   }
 };
 
@@ -50,7 +52,8 @@ struct child_plan {
   stream_plan in{};
   stream_plan out{};
   stream_plan err{};
-  // For a terminal: setsid, so that the terminal becomes the controlling one.
+  // setsid, so that the first terminal the child opens becomes its
+  // controlling terminal, with the child's group in its foreground.
   bool own_session = false;
   // In bytes, when not 0: the child's RLIMIT_AS, set by prlimit(1).
   std::size_t address_space_limit = 0;
@@ -61,8 +64,11 @@ struct child_plan {
 };
 
 // A running child and the test's ends of its pipes (empty where a stream is
-// not a pipe). The child leads a process group of its own; when its owner
-// goes, the group is killed and the child waited for.
+// not a pipe). The child leads a process group of its own. When its owner
+// goes, the group is killed and the child waited for. When the test process
+// itself dies, the kernel kills (SIGKILL) the child, and the game too where a
+// prefix starts it in a process of its own; whatever else a prefix starts
+// is not killed then.
 struct child_process {
   child_process() = default;
   ~child_process();
@@ -106,6 +112,9 @@ enum class test_need {
   // Nothing of the build's own at exit: a game built with gcov's counters
   // writes them then, which a file size limit or a tiny address space breaks.
   plain_exit,
+  // The game's own process, its CPU time and its parent: a wrapper spends
+  // time of its own, and may run the game in a process it starts.
+  own_process,
 };
 
 // Why a test that needs `need` cannot run here, or nullopt when it can. A
@@ -123,7 +132,8 @@ child_process start_velmora(const child_plan& plan);
 // standard output and error until they close, and waits for it to end. At
 // `deadline`, a child still running or whose streams are still open is
 // killed with its whole process group, and marked as timed out. With a
-// `read_delay`, nothing is read for that long, as a slow reader would.
+// `read_delay`, nothing is read from the child's standard output and error
+// for that long, as a slow reader would do: not even the end of a stream.
 child_outcome finish(child_process& child, std::string_view input,
                      std::chrono::steady_clock::time_point deadline,
                      std::chrono::milliseconds read_delay = {});
@@ -139,15 +149,35 @@ child_outcome run_velmora(
 bool read_until(int fd, std::string& text, std::string_view wanted,
                 std::chrono::steady_clock::time_point deadline);
 
-// A pseudo-terminal: the master the test talks through, and the path of the
-// terminal the game gets.
-struct pseudo_terminal {
-  unique_fd master;
-  std::string path;
+// How a game is started on a pseudo-terminal: which of its standard streams
+// are the terminal (the others are pipes, as in a child_plan), and how the
+// terminal is set.
+struct terminal_plan {
+  bool in = true;
+  bool out = true;
+  bool err = true;
+  // The terminal echoes what is typed, as it does by default.
+  bool echo = true;
+  // O_NONBLOCK on the terminal's open file, as a parent process may leave
+  // it.
+  bool nonblocking = false;
 };
 
-// Opens a pseudo-terminal; nullopt when the machine has none.
-std::optional<pseudo_terminal> open_pseudo_terminal();
+// A game on a pseudo-terminal. Its streams that are the terminal share one
+// open file, as a shell passes its terminal on; the terminal is the game's
+// controlling one, with the game's process group in the foreground, so that
+// the terminal's signals (Ctrl-C) reach it. The test types at `master` and
+// reads the screen there; it holds the terminal open itself too, so that the
+// screen stays readable once the game has gone.
+struct terminal_game {
+  unique_fd master;
+  unique_fd terminal;
+  child_process game;
+};
+
+// Starts the game as `plan` says; nullopt when the machine has no
+// pseudo-terminal. Throws std::system_error when it cannot be started.
+std::optional<terminal_game> start_on_terminal(const terminal_plan& plan = {});
 
 // The read end and the write end of a pipe.
 struct pipe_ends {
@@ -157,6 +187,3 @@ struct pipe_ends {
 
 // A new pipe, both of whose ends are closed in a child that is started.
 pipe_ends make_pipe();
-
-// Adds O_NONBLOCK to the flags of `fd`'s open file.
-void make_nonblocking(int fd);

@@ -9,8 +9,8 @@
 
 #include <chrono>
 #include <fstream>
-#include <initializer_list>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -117,38 +117,139 @@ TEST(Faults, FailsWhenStandardOutputReachesTheFileSizeLimit) {
                  "velmora: cannot write standard output: File too large\n");
 }
 
-// The words that run the game under strace with `options`, strace's own
-// output going nowhere.
-std::vector<std::string> under_strace(
-    std::initializer_list<std::string> options) {
-  // LeakSanitizer cannot work under ptrace; a sanitizer build of the game
-  // is checked for leaks everywhere else.
-  std::vector<std::string> words{
-      "env",      "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o",
-      "/dev/null"};
-  words.insert(words.end(), options);
-  return words;
+// The number, as strace counts the calls of a kind, of the getrandom call
+// that seeds the game's engine: the C library's own calls, in the game and
+// in what starts it, come first, each asking for a few bytes without
+// waiting (GRND_NONBLOCK).
+int seeding_call() {
+  const temporary_file trace;
+  const child_plan plan{
+      .prefix = under_strace({"-e", "trace=getrandom"}, trace.path())};
+  EXPECT_EQ(0, run_velmora("1\nq\n", plan, fault_deadline).exit_status);
+  std::istringstream calls(trace.contents());
+  int number = 0;
+  for (std::string call; std::getline(calls, call);) {
+    if (call.find("getrandom(") == std::string::npos) {
+      continue;
+    }
+    ++number;
+    if (call.find("GRND_NONBLOCK") == std::string::npos) {
+      return number;
+    }
+  }
+  ADD_FAILURE() << "no call seeds the engine:\n" << trace.contents();
+  return 1;
 }
 
-TEST(Faults, FailsWholeUnderInjectedFaults) {
-  // strace makes calls end as no ordinary stream makes them end; the game
-  // still ends with status 1 and its whole message.
+TEST(Faults, EndsWellWhateverACallReturns) {
+  // strace makes calls end as no ordinary stream makes them end, and as the
+  // kernel should never end them; the game still ends with its whole
+  // message and status 1, or plays on, and never reports success for a
+  // failure nor spins.
   if (const auto why = cannot_run(test_need::strace)) {
     GTEST_SKIP() << *why;
   }
-  const std::string full =
+  const std::string played =
+      welcome + zero_question + zero_right + zero_question + stopping;
+  const std::string seeding = std::to_string(seeding_call());
+  const std::string no_space =
       "velmora: cannot write standard output: No space left on device\n";
-  const stream_fault cases[] = {
+  const std::string no_entropy =
+      "velmora: cannot read the system's entropy: Input/output error\n";
+  // A file of input, with a rest after the stop word's line to be left,
+  // and one of output. -P picks the calls on one of them alone, not those
+  // of a sanitizer's runtime, which probes memory by writing to a pipe of
+  // its own, nor those of gcov's, which seeks in its files at exit.
+  const temporary_file input;
+  std::ofstream(input.path(), std::ios::binary) << "1\n0\nq\nafter\n";
+  const stream_plan from_file = stream_plan::file(input.path(), O_RDONLY);
+  const temporary_file output;
+  const stream_plan to_file =
+      stream_plan::file(output.path(), O_WRONLY | O_TRUNC);
+  const struct {
+    std::string_view name;
+    std::vector<std::string> strace_options;
+    child_plan plan;  // the streams; the prefix is strace's
+    int exit_status;
+    std::string out;
+    std::string err;
+  } cases[] = {
       // The fatal line leaves in one writev of three pieces, "velmora: ",
       // the reason and "\n". strace takes 12 bytes of it without writing
       // them, so the next writev goes on from the 4th byte of the reason.
       {"the fatal line's write ends past its first piece",
-       child_plan{.out = stream_plan::file("/dev/full", O_WRONLY),
-                  .prefix = under_strace({"-e", "trace=writev", "-e",
-                                          "inject=writev:retval=12:when=1"})},
-       "", full.substr(12)},
+       {"-e", "trace=writev", "-e", "inject=writev:retval=12:when=1"},
+       {.out = stream_plan::file("/dev/full", O_WRONLY)},
+       1,
+       "",
+       no_space.substr(12)},
+      // A write that takes nothing is taken for a full device.
+      {"the welcome's write takes nothing",
+       {"-P", output.path(), "-e", "trace=write", "-e",
+        "inject=write:retval=0:when=1"},
+       {.out = to_file},
+       1,
+       "",
+       no_space},
+      {"every write takes nothing",
+       {"-P", output.path(), "-e", "trace=write", "-e",
+        "inject=write:retval=0"},
+       {.out = to_file},
+       1,
+       "",
+       no_space},
+      // Entropy that gives nothing is no entropy.
+      {"the entropy gives nothing once",
+       {"-e", "trace=getrandom", "-e",
+        "inject=getrandom:retval=0:when=" + seeding},
+       {},
+       1,
+       "",
+       no_entropy},
+      {"the entropy gives nothing ever",
+       {"-e", "trace=getrandom", "-e", "inject=getrandom:retval=0"},
+       {},
+       1,
+       "",
+       no_entropy},
+      // A wait that ends with nothing ready is waited again.
+      {"a wait for input ends with nothing ready",
+       {"-e", "trace=poll", "-e", "inject=poll:retval=0:when=1"},
+       {.in = {.nonblocking = true}},
+       0,
+       played,
+       ""},
+      // A character device answers every seek with offset 0.
+      {"the seek back lands at offset 0",
+       {"-P", input.path(), "-e", "trace=lseek", "-e", "inject=lseek:retval=0"},
+       {.in = from_file},
+       0,
+       played,
+       ""},
+      // The game cannot leave its input past the stop word's line.
+      {"the seek back fails",
+       {"-P", input.path(), "-e", "trace=lseek", "-e",
+        "inject=lseek:error=EIO"},
+       {.in = from_file},
+       1,
+       played,
+       "velmora: cannot read standard input: Input/output error\n"},
   };
-  expect_stream_faults(cases);
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(std::string(sample.name));
+    child_plan plan = sample.plan;
+    plan.prefix = under_strace(sample.strace_options);
+    child_process child = start_velmora(plan);
+    // A game that waits for its input finds none ready at first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const child_outcome outcome =
+        finish(child, "1\n0\nq\n", clock_type::now() + fault_deadline);
+    EXPECT_FALSE(outcome.timed_out);
+    EXPECT_EQ(0, outcome.signal);
+    EXPECT_EQ(sample.exit_status, outcome.exit_status);
+    EXPECT_EQ(sample.out, outcome.out);
+    EXPECT_EQ(sample.err, outcome.err);
+  }
 }
 
 TEST(Faults, FailsWhenTheLastCloseOfStandardOutputFails) {
@@ -222,7 +323,7 @@ TEST(Faults, RetriesAnInterruptedWaitForInput) {
     GTEST_SKIP() << *why;
   }
   child_plan plan;
-  plan.in = stream_plan::piped_nonblocking();
+  plan.in = {.nonblocking = true};
   plan.prefix = under_strace(
       {"-e", "trace=poll", "-e", "inject=poll:error=EINTR:when=1..3"});
   child_process child = start_velmora(plan);
@@ -240,9 +341,12 @@ TEST(Faults, NeedsTheSystemsEntropy) {
   if (const auto why = cannot_run(test_need::strace)) {
     GTEST_SKIP() << *why;
   }
+  const int seeding = seeding_call();
   child_plan plan;
-  plan.prefix = under_strace({"-e", "trace=getrandom", "-e",
-                              "inject=getrandom:error=EINTR:when=1..3"});
+  plan.prefix = under_strace(
+      {"-e", "trace=getrandom", "-e",
+       "inject=getrandom:error=EINTR:when=" + std::to_string(seeding) + ".." +
+           std::to_string(seeding + 2)});
   const child_outcome interrupted = run_velmora("1\nq\n", plan, fault_deadline);
   EXPECT_EQ(0, interrupted.exit_status);
   EXPECT_EQ(welcome + zero_question + stopping, interrupted.out);
@@ -256,12 +360,27 @@ TEST(Faults, NeedsTheSystemsEntropy) {
                  "error\n");
 }
 
-// A pipe of one page whose test's end is left idle until the game is over:
-// for the game, a stream that is never ready.
-pipe_ends never_ready_pipe() {
-  pipe_ends pipe = make_pipe();
-  static_cast<void>(::fcntl(pipe.write.get(), F_SETPIPE_SZ, 4096));
-  return pipe;
+TEST(Faults, SeedsWholeWhenTheEntropyIsInterruptedManyTimes) {
+  // Interrupted more times than the engine's state has bytes, a seed that
+  // lost a byte to each interruption would be lost whole, and every run
+  // would ask the same numbers.
+  if (const auto why = cannot_run(test_need::strace)) {
+    GTEST_SKIP() << *why;
+  }
+  child_plan plan;
+  plan.prefix = under_strace({"-e", "trace=getrandom", "-e",
+                              "inject=getrandom:error=EINTR:when=1..5000"});
+  std::string input = "4294967295\n";
+  for (int turn = 0; turn < 20; ++turn) {
+    input += "0\n";
+  }
+  input += "q\n";
+  const child_outcome first = run_velmora(input, plan, fault_deadline);
+  const child_outcome second = run_velmora(input, plan, fault_deadline);
+  EXPECT_EQ(0, first.exit_status);
+  EXPECT_EQ(0, second.exit_status);
+  ASSERT_EQ(21U, asked_numbers(first.out).size());
+  EXPECT_NE(asked_numbers(first.out), asked_numbers(second.out));
 }
 
 TEST(Faults, FailsWhenWaitingForAStreamFails) {
@@ -298,21 +417,20 @@ TEST(Faults, FailsWhenWaitingForAStreamFails) {
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
-    const pipe_ends stream = never_ready_pipe();
+    // A pipe of one page, whose test's end is left idle until the game is
+    // over: for the game, a stream that is never ready.
+    const stream_plan never_ready{.nonblocking = true, .pipe_size = 4096};
     child_plan plan;
-    if (sample.stream == STDIN_FILENO) {
-      make_nonblocking(stream.read.get());
-      plan.in = stream_plan::given(stream.read.get());
-    } else if (sample.stream == STDOUT_FILENO) {
-      make_nonblocking(stream.write.get());
-      plan.out = stream_plan::given(stream.write.get());
-    } else {
-      make_nonblocking(stream.write.get());
-      plan.err = stream_plan::given(stream.write.get());
-    }
+    (sample.stream == STDIN_FILENO    ? plan.in
+     : sample.stream == STDOUT_FILENO ? plan.out
+                                      : plan.err) = never_ready;
     plan.prefix =
         under_strace({"-e", "trace=poll", "-e", "inject=poll:error=EINVAL"});
     child_process child = start_velmora(plan);
+    const unique_fd idle =
+        std::move(sample.stream == STDIN_FILENO    ? child.to_stdin
+                  : sample.stream == STDOUT_FILENO ? child.from_stdout
+                                                   : child.from_stderr);
     const child_outcome outcome =
         finish(child, sample.input, clock_type::now() + fault_deadline);
     EXPECT_FALSE(outcome.timed_out);

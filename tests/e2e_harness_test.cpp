@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What every end-to-end test takes for granted of the way it starts the
-// game: the game gets its three standard streams and no other descriptor,
-// and a game given up on is killed with everything it was started behind.
+// game: the game gets its three standard streams and no other descriptor, a
+// game given up on is killed with everything it was started behind, and no
+// game outlives the test program that started it.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/types.h>
@@ -13,10 +14,14 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -106,6 +111,86 @@ TEST(Harness, KillsAGameItGivesUpOnWithAllItWasStartedBehind) {
     EXPECT_TRUE(
         ends_in_time(held.read.get(), clock_type::now() + fault_deadline));
   }
+}
+
+// Whether a process that is not a zombie is in one of `groups`.
+bool any_alive_in(const std::vector<pid_t>& groups) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::ifstream file(entry.path() / "stat");
+    std::string stat;
+    std::getline(file, stat);
+    // After the command's name, in parentheses: the state, the parent's
+    // process ID and the process group's.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    char state = 0;
+    pid_t parent = 0;
+    pid_t group = 0;
+    if (fields >> state >> parent >> group && state != 'Z' &&
+        std::find(groups.begin(), groups.end(), group) != groups.end()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Run only by KillsEveryGameWhenTheTestProgramIsKilled, as the test program
+// it kills. Starts two games whose standard input is its own, which the
+// test holds open: one started directly, one behind a shell that starts it
+// in a process of its own. Says their process groups, and waits to be
+// killed.
+TEST(Harness, DISABLED_HoldsGamesUntilKilled) {
+  const auto deadline = clock_type::now() + fault_deadline;
+  std::vector<child_process> games;
+  games.push_back(start_velmora({.in = stream_plan::given(STDIN_FILENO)}));
+  games.push_back(
+      start_velmora({.in = stream_plan::given(STDIN_FILENO),
+                     .prefix = {"sh", "-c", "\"$@\"; exit $?", "sh"}}));
+  std::string groups = "groups:";
+  for (child_process& game : games) {
+    std::string out;
+    ASSERT_TRUE(read_until(game.from_stdout.get(), out, welcome, deadline));
+    groups += " " + std::to_string(game.pid);
+  }
+  std::printf("%s;\n", groups.c_str());
+  static_cast<void>(std::fflush(stdout));
+  std::this_thread::sleep_until(deadline);
+}
+
+TEST(Harness, KillsEveryGameWhenTheTestProgramIsKilled) {
+  // As ctest's TIMEOUT does, or a Ctrl-C that reaches the test programs but
+  // not the games, which are in process groups of their own.
+  if (const auto why = cannot_run(test_need::own_process)) {
+    GTEST_SKIP() << *why;
+  }
+  const auto deadline = clock_type::now() + fault_deadline;
+  const pipe_ends input = make_pipe();
+  child_process program = start_velmora(
+      {.in = stream_plan::given(input.read.get()),
+       .prefix = {std::filesystem::read_symlink("/proc/self/exe").string(),
+                  "--gtest_filter=Harness.DISABLED_HoldsGamesUntilKilled",
+                  "--gtest_also_run_disabled_tests"}});
+  std::string out;
+  ASSERT_TRUE(read_until(program.from_stdout.get(), out, ";\n", deadline))
+      << out;
+  std::istringstream said(out.substr(out.find("groups:") + 7));
+  std::vector<pid_t> groups;
+  for (pid_t group = 0; said >> group;) {
+    groups.push_back(group);
+  }
+  ASSERT_EQ(2U, groups.size()) << out;
+  ASSERT_TRUE(any_alive_in(groups));
+  ASSERT_EQ(0, ::kill(program.pid, SIGKILL));
+  EXPECT_EQ(SIGKILL, finish(program, "", deadline).signal);
+  // The games, whose input is still open, would wait for good.
+  const auto bound = clock_type::now() + std::chrono::seconds(10);
+  while (any_alive_in(groups) && clock_type::now() < bound) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(any_alive_in(groups));
 }
 
 }  // namespace

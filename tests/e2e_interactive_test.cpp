@@ -17,7 +17,7 @@
 
 namespace {
 
-TEST(Interactive, PlaysTheSampleGame) {
+TEST(Interactive, JudgesRightAndWrongAnswersBelowALimitOf16) {
   interactive_game game;
   EXPECT_EQ("Welcome to velmora! Type \"quit\" anytime to stop playing.\n",
             game.next_line());
@@ -50,25 +50,25 @@ TEST(Interactive, PlaysNumbersFrom1024OnByTheirDigits) {
   for (int turn = 0; turn < 20; ++turn) {
     const std::uint32_t n = game.question();
     const std::string right = binary_of(n);
-    const std::string shown =
+    const std::string in_binary =
         std::to_string(n) + " in binary is " + right + "!\n";
     switch (turn % 4) {
       case 0:
         game.send(right + "\n");
-        EXPECT_EQ("That's correct! " + shown, game.next_line());
+        EXPECT_EQ("That's correct! " + in_binary, game.next_line());
         break;
       case 1:
         game.send("\t+0000" + right + "\r\n");
-        EXPECT_EQ("That's correct! " + shown, game.next_line());
+        EXPECT_EQ("That's correct! " + in_binary, game.next_line());
         break;
       case 2:
         game.send(std::to_string(n) + "\n");
-        EXPECT_EQ("Nope! " + shown, game.next_line());
+        EXPECT_EQ("Nope! " + in_binary, game.next_line());
         break;
       default:
         // Longer than 32 bits and still a number, only a wrong one.
         game.send("1" + right + "\n");
-        EXPECT_EQ("Nope! " + shown, game.next_line());
+        EXPECT_EQ("Nope! " + in_binary, game.next_line());
         break;
     }
   }
@@ -104,12 +104,13 @@ TEST(Interactive, SendsEachMessageInOneWrite) {
   child_process child = start_velmora(plan);
   out_write.reset();
   err_write.reset();
-  // Up to PIPE_BUF bytes a complaint leaves in one write, repaired or not.
+  // Up to PIPE_BUF bytes a complaint leaves in one write, whether its line is
+  // valid UTF-8 or not.
   const std::string long_junk(3000, 'x');
   const std::string long_invalid(1300, '\xFF');
-  std::string long_repaired;
+  std::string long_quoted;
   for (std::size_t i = 0; i < long_invalid.size(); ++i) {
-    long_repaired += "\xEF\xBF\xBD";
+    long_quoted += "\xEF\xBF\xBD";
   }
   const child_outcome outcome = finish(
       child,
@@ -120,11 +121,11 @@ TEST(Interactive, SendsEachMessageInOneWrite) {
                                       zero_question, zero_wrong, zero_question,
                                       stopping}),
             packets_at(out_read.get()));
-  EXPECT_EQ((std::vector<std::string>{limit_too_low, "x\n" + not_a_number,
-                                      "\xEF\xBF\xBDy\n" + not_a_number,
-                                      long_junk + "\n" + not_a_number,
-                                      long_repaired + "\n" + not_a_number}),
-            packets_at(err_read.get()));
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          limit_too_low, "x\n" + not_a_number, "\xEF\xBF\xBDy\n" + not_a_number,
+          long_junk + "\n" + not_a_number, long_quoted + "\n" + not_a_number}),
+      packets_at(err_read.get()));
 }
 
 TEST(Interactive, AnswersALineThatArrivesInPieces) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Long lines and little memory: a line of any length is judged at about its
-// own cost, memory follows the longest line rather than the sum of them, and
-// under any address-space limit the game plays or says that memory ran out.
+// own cost (less than twice its length), memory follows the longest line
+// rather than the sum of them, and under any address-space limit the game
+// plays or says that memory ran out.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -49,6 +50,27 @@ TEST(Memory, FailsWhenALineDoesNotFitInMemory) {
       run_velmora("1\n" + line + "\nq\n", plan, fault_deadline);
   EXPECT_EQ(welcome + zero_question, outcome.out);
   expect_failure(outcome, "velmora: out of memory\n");
+}
+
+TEST(Memory, JudgesALongLineInLittleMoreThanTwiceItsLength) {
+  // The buffer doubles as a line grows, so that a line takes less than
+  // twice its length. A 60 MiB line fits in a buffer of 64 MiB; one that
+  // grew threefold would need 144 MiB, past the limit.
+  if (const auto why = cannot_run(test_need::own_address_space)) {
+    GTEST_SKIP() << *why;
+  }
+  constexpr std::size_t length = std::size_t{60} << 20U;
+  child_plan plan;
+  plan.address_space_limit = 2 * length + (std::size_t{8} << 20U);
+  // NOLINTNEXTLINE(bugprone-string-constructor): 60 MiB on purpose
+  const std::string line(length, 'x');
+  const child_outcome outcome =
+      run_velmora("1\n" + line + "\nq\n", plan, fault_deadline);
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ(welcome + zero_question + stopping, outcome.out);
+  EXPECT_TRUE(outcome.err == line + "\n" + not_a_number)
+      << "standard error holds " << outcome.err.size()
+      << " bytes: " << outcome.err.substr(0, 100);
 }
 
 TEST(Memory, KeepsOnlyTheLongestLineInMemory) {

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Standard streams that a parent process left non-blocking, and readers that
 // take the game's output late or a little at a time: the game waits for each
-// stream, goes on after every short write, and loses nothing.
+// stream, without spending time on the wait, goes on after every short
+// write, and loses nothing.
 #include <fcntl.h>
-#include <termios.h>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,23 +21,23 @@
 namespace {
 
 // Lines whose complaints are far longer than a pipe holds: valid ones, which
-// leave from where they lie, and invalid ones, repaired a piece at a time.
+// leave from where they lie, and invalid ones, quoted a piece at a time.
 // One complaint is 65,535 bytes, one byte short of a whole pipe.
 session_case long_complaints() {
   session_case game{"", "1\n", welcome + zero_question, ""};
   const std::string valid(200'000, 'v');
   const std::string invalid = "i" + std::string(50'000, '\xFF') + "i";
-  std::string repaired = "i";
+  std::string quoted = "i";
   for (int i = 0; i < 50'000; ++i) {
-    repaired += "\xEF\xBF\xBD";
+    quoted += "\xEF\xBF\xBD";
   }
-  repaired += "i";
+  quoted += "i";
   const std::string almost_a_pipe(65'535 - 1 - not_a_number.size(), 'p');
   const std::string round_in =
       valid + "\n" + invalid + "\n" + almost_a_pipe + "\n" + invalid + "\n0\n";
-  const std::string round_err = valid + "\n" + not_a_number + repaired + "\n" +
+  const std::string round_err = valid + "\n" + not_a_number + quoted + "\n" +
                                 not_a_number + almost_a_pipe + "\n" +
-                                not_a_number + repaired + "\n" + not_a_number;
+                                not_a_number + quoted + "\n" + not_a_number;
   for (int round = 0; round < 4; ++round) {
     game.input += round_in;
     game.err += round_err;
@@ -85,10 +87,9 @@ TEST(NonBlocking, LosesNothingOnPipesThatAreNotReady) {
   const session_case past_a_page = complaints_at_the_end_of_a_pipe(4096, false);
   const session_case short_of_a_page =
       complaints_at_the_end_of_a_pipe(4096, true);
-  const stream_plan late = stream_plan::piped_nonblocking();
+  const stream_plan late{.nonblocking = true};
   // A pipe of one page: each long complaint leaves in many short writes.
-  stream_plan small = late;
-  small.pipe_size = 4096;
+  const stream_plan small{.nonblocking = true, .pipe_size = 4096};
   const struct {
     std::string_view name;
     child_plan plan;
@@ -135,24 +136,12 @@ TEST(NonBlocking, WaitsForATerminalThatIsNotReady) {
   if (const auto why = cannot_run(test_need::pseudo_terminal)) {
     GTEST_SKIP() << *why;
   }
-  std::optional<pseudo_terminal> opened = open_pseudo_terminal();
-  ASSERT_TRUE(opened);
-  const int master = opened->master.get();
-  // One open file for all three streams, as a shell passes its terminal on.
-  unique_fd terminal(
-      ::open(opened->path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  ASSERT_TRUE(terminal);
   // Without echo the screen holds only what the game writes, in the order
   // it writes it, so it can be checked byte for byte.
-  termios settings{};
-  ASSERT_EQ(0, ::tcgetattr(terminal.get(), &settings));
-  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  ASSERT_EQ(0, ::tcsetattr(terminal.get(), TCSANOW, &settings));
-  const child_plan plan{.in = stream_plan::given(terminal.get()),
-                        .out = stream_plan::given(terminal.get()),
-                        .err = stream_plan::given(terminal.get())};
-  child_process child = start_velmora(plan);
-  terminal.reset();
+  std::optional<terminal_game> terminal =
+      start_on_terminal({.echo = false, .nonblocking = true});
+  ASSERT_TRUE(terminal);
+  const int master = terminal->master.get();
   const auto deadline = clock_type::now() + std::chrono::seconds(120);
   const auto on_screen = [](std::string text) {
     for (std::size_t at = text.find('\n'); at != std::string::npos;
@@ -191,12 +180,71 @@ TEST(NonBlocking, WaitsForATerminalThatIsNotReady) {
   ASSERT_EQ(2, ::write(master, "q\n", 2));
   expected += stopping;
   EXPECT_TRUE(read_until(master, screen, "Stopping...\r\n", deadline));
-  const child_outcome outcome = finish(child, "", deadline);
+  const child_outcome outcome = finish(terminal->game, "", deadline);
   EXPECT_FALSE(outcome.timed_out);
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_TRUE(on_screen(expected) == screen)
       << "the screen holds " << screen.size() << " bytes, not "
       << on_screen(expected).size();
+}
+
+// The CPU time, user and system, that the test's children have taken so far,
+// those that ended and were waited for.
+std::chrono::duration<double> children_cpu_time() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) +
+           static_cast<double>(time.tv_usec) / 1e6;
+  };
+  return std::chrono::duration<double>(seconds(usage.ru_utime) +
+                                       seconds(usage.ru_stime));
+}
+
+TEST(NonBlocking, SpendsNoTimeWaitingForAStreamThatIsNotReady) {
+  // The game sleeps in poll while a stream is not ready: an input that has
+  // nothing yet, an output whose reader looks away. A wait that spun would
+  // take as much CPU time as it waits; the game takes far less than half.
+  if (const auto why = cannot_run(test_need::own_process)) {
+    GTEST_SKIP() << *why;
+  }
+  constexpr std::chrono::seconds waited(2);
+  std::string answers = "1\n";
+  for (int turn = 0; turn < 2000; ++turn) {
+    answers += "0\n";
+  }
+  const struct {
+    std::string_view name;
+    child_plan plan;
+    std::string input;
+    std::chrono::milliseconds input_after;
+    std::chrono::milliseconds read_delay;
+  } cases[] = {
+      {"an input that has nothing yet",
+       {.in = {.nonblocking = true}},
+       "1\n0\nq\n",
+       waited,
+       {}},
+      {"an output whose reader looks away",
+       {.out = {.nonblocking = true, .pipe_size = 4096}},
+       answers + "q\n",
+       {},
+       waited},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(std::string(sample.name));
+    const auto before = children_cpu_time();
+    child_process child = start_velmora(sample.plan);
+    std::this_thread::sleep_for(sample.input_after);
+    const child_outcome outcome =
+        finish(child, sample.input, clock_type::now() + fault_deadline,
+               sample.read_delay);
+    EXPECT_EQ(0, outcome.exit_status);
+    const auto spent = children_cpu_time() - before;
+    EXPECT_LT(spent.count(),
+              0.25 * std::chrono::duration<double>(waited).count())
+        << "the game took " << spent.count() << " s of CPU time";
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Whole sessions on pipes, checked byte for byte: the judging of every kind
-// of line, the stop words, the points the game decides for itself, and the
-// numbers it draws; and sessions read from a file that the next command of a
-// script reads on from where the game stopped.
+// of line, the stop words, a limit of 0, the end of the input, the quoting
+// of bytes that are not text, and the numbers it draws; sessions read from a
+// file that the next command of a script reads on from where the game
+// stopped; and a game that its arguments and environment do not change,
+// and that opens no file.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "file_in_memory.h"
 
 namespace {
 
@@ -100,12 +103,15 @@ TEST(Session, ComplainsAboutEachLineThatIsNeitherNumberNorStopWord) {
        welcome + zero_question + zero_right + zero_question + stopping, err});
 }
 
-TEST(Session, HandlesEveryPointLeftOpen) {
+TEST(Session, RefusesALimitOfZeroAndAsksAgain) {
+  expect_session({"a limit of 0 is refused and asked again without the welcome",
+                  "0\n000\n1\nq\n", welcome + zero_question + stopping,
+                  "The upward limit must be at least 1!\n"
+                  "The upward limit must be at least 1!\n"});
+}
+
+TEST(Session, StopsAtTheEndOfTheInput) {
   const session_case cases[] = {
-      {"a limit of 0 is refused and asked again without the welcome",
-       "0\n000\n1\nq\n", welcome + zero_question + stopping,
-       "The upward limit must be at least 1!\n"
-       "The upward limit must be at least 1!\n"},
       {"end of input at the limit prompt", "", welcome + stopping, ""},
       {"end of input at the answer prompt", "1\n",
        welcome + zero_question + stopping, ""},
@@ -115,14 +121,22 @@ TEST(Session, HandlesEveryPointLeftOpen) {
        welcome + zero_question + zero_right + zero_question + stopping, ""},
       {"a last complaint without a line feed", "abc", welcome + stopping,
        "abc is not a number!\n"},
-      {"invalid UTF-8 is shown repaired",
+  };
+  for (const session_case& sample : cases) {
+    expect_session(sample);
+  }
+}
+
+TEST(Session, QuotesInvalidUtf8AsReplacementCharactersAndNulAsItIs) {
+  const session_case cases[] = {
+      {"one U+FFFD for each maximal ill-formed subpart",
        "\xC0\xAF\n1\n\xE2\x82\n0\xFF\n\x80q\nq\n",
        welcome + zero_question + stopping,
        "\xEF\xBF\xBD\xEF\xBF\xBD\n is not a number!\n"
        "\xEF\xBF\xBD\n is not a number!\n"
        "0\xEF\xBF\xBD\n is not a number!\n"
        "\xEF\xBF\xBDq\n is not a number!\n"},
-      {"NUL bytes are echoed", "1\n\0\n0\0\n0\nq\n"s,
+      {"NUL bytes are quoted", "1\n\0\n0\0\n0\nq\n"s,
        welcome + zero_question + zero_right + zero_question + stopping,
        "\0\n is not a number!\n0\0\n is not a number!\n"s},
   };
@@ -180,32 +194,6 @@ TEST(Session, DrawsWithoutBiasAtALimitAboveTwoToThe31) {
   EXPECT_LT(share, 0.40);
 }
 
-// A file of the test's own that holds `bytes`, open for reading at its
-// start, and gone from its folder already.
-unique_fd file_holding(std::string_view bytes) {
-  std::string path = testing::TempDir() + "velmora-input-XXXXXX";
-  unique_fd file(::mkstemp(path.data()));
-  if (!file) {
-    ADD_FAILURE() << "cannot create " << path;
-    return file;
-  }
-  ::unlink(path.c_str());
-  EXPECT_EQ(static_cast<ssize_t>(bytes.size()),
-            ::write(file.get(), bytes.data(), bytes.size()));
-  EXPECT_EQ(0, ::lseek(file.get(), 0, SEEK_SET));
-  return file;
-}
-
-// Everything `fd` has left to read from where its offset stands.
-std::string rest_of(int fd) {
-  std::string text;
-  std::array<char, 65536> buffer{};
-  for (ssize_t got = 0; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
-    text.append(buffer.data(), static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
 TEST(Session, LeavesTheRestOfAFileToTheNextReader) {
   // The game reads a file ahead of the line it judges; when it stops, the
   // file's offset, shared with whoever reads the same open file next, is
@@ -233,6 +221,9 @@ TEST(Session, LeavesTheRestOfAFileToTheNextReader) {
       {"after a limit of 0",
        {"", "0\nexit\n", welcome + stopping, limit_too_low},
        "q\n"},
+      {"a single byte after the stop word's line",
+       {"", "q\n", welcome + stopping, ""},
+       "x"},
       {"more than one read's worth after the stop word",
        {"", "1\n:q\n", welcome + zero_question + stopping, ""},
        long_rest},
@@ -243,7 +234,7 @@ TEST(Session, LeavesTheRestOfAFileToTheNextReader) {
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
-    const unique_fd input = file_holding(sample.game.input + sample.rest);
+    const unique_fd input(file_holding(sample.game.input + sample.rest));
     child_plan plan;
     plan.in = stream_plan::given(input.get());
     const child_outcome outcome = run_velmora("", plan);
@@ -257,7 +248,7 @@ TEST(Session, LeavesTheRestOfAFileToTheNextReader) {
 
 TEST(Session, LeavesTheRestOfAFileToTheNextCommandOfAScript) {
   // { velmora >/dev/null; cat; } < file
-  const unique_fd input = file_holding("5\nq\nafter\n");
+  const unique_fd input(file_holding("5\nq\nafter\n"));
   child_plan plan;
   plan.in = stream_plan::given(input.get());
   plan.prefix = {"sh", "-c", "\"$@\" >/dev/null; exec cat", "sh"};
@@ -265,6 +256,90 @@ TEST(Session, LeavesTheRestOfAFileToTheNextCommandOfAScript) {
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ("after\n", outcome.out);
   EXPECT_EQ("", outcome.err);
+}
+
+// A game at limit 1 with every kind of line: a limit of 0, junk with
+// controls and format characters, right and wrong answers, a stop word.
+const session_case every_kind_of_line{
+    "every kind of line", "0\n1\n\x1B[A\xE2\x80\x8B\n\xFF\n0\n1\nq\n",
+    welcome + zero_question + zero_right + zero_question + zero_wrong +
+        zero_question + stopping,
+    limit_too_low + "\x1B[A\xE2\x80\x8B\n" + not_a_number + "\xEF\xBF\xBD\n" +
+        not_a_number};
+
+// The words that start the game with arguments that would change a game
+// that read them (a limit, a stop word, options): a shell adds them after
+// the game's command.
+const std::vector<std::string> with_arguments{
+    "sh", "-c", "exec \"$@\" 5 quit --help -v --version", "sh"};
+
+// The words that start the game with settings that would change a program
+// that read them (a locale, a terminal, POSIX's rules, the language of
+// messages, a home, a size, a time zone), and with the arguments above.
+std::vector<std::string> with_settings_and_arguments() {
+  std::vector<std::string> words{"env",
+                                 "LC_ALL=C.UTF-8",
+                                 "LANG=de_DE.UTF-8",
+                                 "LANGUAGE=fr",
+                                 "LC_MESSAGES=fr_FR.UTF-8",
+                                 "TERM=xterm-256color",
+                                 "POSIXLY_CORRECT=1",
+                                 "COLUMNS=10",
+                                 "LINES=2",
+                                 "HOME=/nonexistent",
+                                 "NO_COLOR=1",
+                                 "TZ=Asia/Tokyo"};
+  words.insert(words.end(), with_arguments.begin(), with_arguments.end());
+  return words;
+}
+
+TEST(Session, PlaysTheSameWhateverItsArgumentsAndEnvironment) {
+  const child_plan plans[] = {
+      {},
+      {.prefix = with_arguments},
+      {.prefix = with_settings_and_arguments()},
+      {.prefix = {"env", "-i"}},
+  };
+  for (const child_plan& plan : plans) {
+    SCOPED_TRACE(testing::PrintToString(plan.prefix));
+    const child_outcome outcome = run_velmora(every_kind_of_line.input, plan);
+    EXPECT_EQ(0, outcome.exit_status);
+    EXPECT_EQ(every_kind_of_line.out, outcome.out);
+    EXPECT_EQ(every_kind_of_line.err, outcome.err);
+  }
+}
+
+TEST(Session, OpensNoFileOnceItHasStarted) {
+  // Whatever its arguments and settings, the game reads no file of its
+  // own: after its first act, which is to ignore SIGPIPE, it opens nothing.
+  // Before it, the loader opens the shared libraries, and a sanitizer what
+  // it needs.
+  for (const test_need need : {test_need::strace, test_need::plain_exit}) {
+    if (const auto why = cannot_run(need)) {
+      GTEST_SKIP() << *why;
+    }
+  }
+  const temporary_file trace;
+  child_plan plan;
+  plan.prefix = under_strace(
+      {"-e", "trace=execve,openat,open,rt_sigaction", "-e", "signal=none"},
+      trace.path());
+  const std::vector<std::string> settings = with_settings_and_arguments();
+  plan.prefix.insert(plan.prefix.end(), settings.begin(), settings.end());
+  const child_outcome outcome = run_velmora(every_kind_of_line.input, plan);
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ(every_kind_of_line.out, outcome.out);
+  EXPECT_EQ(every_kind_of_line.err, outcome.err);
+
+  const std::string calls = trace.contents();
+  const std::string game_started =
+      "execve(\"" + velmora_command().back() + "\"";
+  const std::size_t exec = calls.rfind(game_started);
+  ASSERT_NE(std::string::npos, exec) << calls;
+  const std::size_t started = calls.find("rt_sigaction(SIGPIPE", exec);
+  ASSERT_NE(std::string::npos, started) << calls.substr(exec);
+  const std::string after = calls.substr(started);
+  EXPECT_EQ(std::string::npos, after.find("open")) << after;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "e2e_support.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -8,8 +9,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+
+#include "file_in_memory.h"
 
 void expect_session(const session_case& sample) {
   SCOPED_TRACE(std::string(sample.name));
@@ -61,6 +62,17 @@ void expect_failure(const child_outcome& outcome, std::string_view err) {
   EXPECT_EQ(0, outcome.signal);
   EXPECT_EQ(1, outcome.exit_status);
   EXPECT_EQ(err, outcome.err);
+}
+
+std::vector<std::string> under_strace(std::vector<std::string> options,
+                                      const std::string& output) {
+  // LeakSanitizer cannot work under ptrace; a sanitizer build of the game
+  // is checked for leaks everywhere else.
+  std::vector<std::string> words{
+      "env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o",
+      output};
+  words.insert(words.end(), options.begin(), options.end());
+  return words;
 }
 
 interactive_game::~interactive_game() {
@@ -117,7 +129,6 @@ temporary_file::temporary_file() {
 temporary_file::~temporary_file() { ::unlink(path_.c_str()); }
 
 std::string temporary_file::contents() const {
-  std::ifstream file(path_, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file),
-          std::istreambuf_iterator<char>()};
+  const unique_fd file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+  return file ? ::contents(file.get()) : "";
 }

@@ -54,6 +54,11 @@ inline constexpr std::chrono::seconds fault_deadline(60);
 // signal, with status 1 and `err` on standard error.
 void expect_failure(const child_outcome& outcome, std::string_view err);
 
+// The words that run the game under strace with `options`, strace's own
+// output going to `output`.
+std::vector<std::string> under_strace(std::vector<std::string> options,
+                                      const std::string& output = "/dev/null");
+
 // A game driven over pipes that reads each message before it answers.
 class interactive_game {
  public:

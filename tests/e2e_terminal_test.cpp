@@ -1,23 +1,34 @@
 // SPDX-License-Identifier: MIT
 // The game on a pseudo-terminal, as a player at a keyboard meets it: the
-// terminal echoes what is typed, Ctrl-D ends the input, and a line quoted
-// back shows what the terminal showed when it was typed, whatever keys made
-// it. Lines from a pipe quoted onto a terminal cannot act on it either.
-#include <fcntl.h>
+// terminal echoes what is typed, Ctrl-D ends the input, Ctrl-C the game, and
+// a line quoted back shows what the terminal showed when it was typed,
+// whatever keys made it, and what it showed nothing of by its code point.
+// Lines from a pipe quoted onto a terminal cannot act on it either, and a
+// pipe gets them as they are.
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "e2e_support.h"
 
 namespace {
 
 using namespace std::string_literals;
+
+// The screen at the first question.
+const std::string first_question =
+    "Welcome to velmora! Type \"quit\" anytime to stop playing.\r\n"
+    "Provide an upward limit for generated numbers:\r\n"
+    "1\r\nType 0 in binary\r\n";
 
 // A game whose three streams are one pseudo-terminal, its controlling
 // terminal, as a player's are, typed at through the terminal's master: each
@@ -28,14 +39,16 @@ class TerminalGame : public testing::Test {
     if (const auto why = cannot_run(test_need::pseudo_terminal)) {
       GTEST_SKIP() << *why;
     }
-    terminal_ = open_pseudo_terminal();
-    ASSERT_TRUE(terminal_);
-    child_plan plan;
-    plan.in = stream_plan::file(terminal_->path, O_RDWR);
-    plan.out = stream_plan::file(terminal_->path, O_RDWR);
-    plan.err = stream_plan::file(terminal_->path, O_RDWR);
-    plan.own_session = true;
-    game_.emplace(start_velmora(plan));
+    start_at_the_first_question();
+  }
+
+  // Starts a new game in place of the one before, the screen cleared.
+  void start_at_the_first_question() {
+    terminal_.reset();
+    screen_.clear();
+    std::optional<terminal_game> started = start_on_terminal();
+    ASSERT_TRUE(started);
+    terminal_.emplace(std::move(*started));
     ASSERT_TRUE(shows("numbers:\r\n"));
     type("1\n");
     ASSERT_TRUE(shows("Type 0 in binary\r\n"));
@@ -50,18 +63,22 @@ class TerminalGame : public testing::Test {
   bool shows(std::string_view wanted) {
     return read_until(terminal_->master.get(), screen_, wanted, deadline_);
   }
-  child_outcome wait_for_end() { return finish(*game_, "", deadline_); }
+  child_outcome wait_for_end() {
+    return finish(terminal_->game, "", deadline_);
+  }
+
+  int master() const { return terminal_->master.get(); }
+  pid_t game() const { return terminal_->game.pid; }
 
   std::string screen_;  // what the terminal received, from the start
 
  private:
-  std::optional<pseudo_terminal> terminal_;
-  std::optional<child_process> game_;
+  std::optional<terminal_game> terminal_;
   clock_type::time_point deadline_ =
       clock_type::now() + std::chrono::seconds(60);
 };
 
-TEST_F(TerminalGame, PlaysAndStopsOnControlD) {
+TEST_F(TerminalGame, PlaysAndStopsAtControlD) {
   type("abc\n");
   EXPECT_TRUE(shows("not a number!\r\n"));
   type("0\n");
@@ -69,14 +86,11 @@ TEST_F(TerminalGame, PlaysAndStopsOnControlD) {
   type("\x04");  // Ctrl-D at the start of a line
   EXPECT_TRUE(shows("Stopping...\r\n"));
   EXPECT_EQ(0, wait_for_end().exit_status);
-  EXPECT_EQ(
-      "Welcome to velmora! Type \"quit\" anytime to stop playing.\r\n"
-      "Provide an upward limit for generated numbers:\r\n"
-      "1\r\nType 0 in binary\r\n"
-      "abc\r\nabc\r\n is not a number!\r\n"
-      "0\r\nThat's correct! 0 in binary is 0!\r\nType 0 in binary\r\n"
-      "Stopping...\r\n",
-      screen_);
+  EXPECT_EQ(first_question +
+                "abc\r\nabc\r\n is not a number!\r\n"
+                "0\r\nThat's correct! 0 in binary is 0!\r\nType 0 in binary\r\n"
+                "Stopping...\r\n",
+            screen_);
 }
 
 TEST_F(TerminalGame, QuotesKeysAsTheTerminalEchoedThem) {
@@ -85,7 +99,7 @@ TEST_F(TerminalGame, QuotesKeysAsTheTerminalEchoedThem) {
     std::string_view name;
     std::string keys;
     std::string_view echoed;  // what the terminal shows as they are typed
-    std::string_view quoted;  // what the game shows of them
+    std::string_view quoted;  // what the game quotes of them
   } lines[] = {
       {"Up-arrow", "\x1B[A", "^[[A", "^[[A"},
       {"Home", "\x1B[H", "^[[H", "^[[H"},
@@ -95,7 +109,7 @@ TEST_F(TerminalGame, QuotesKeysAsTheTerminalEchoedThem) {
       {"NUL", "a\0b"s, "a^@b", "a^@b"},
       {"a tab", "a\tb", "a\tb", "a\tb"},
       // The terminal echoes a C1 control as it is, and acts on it; the game
-      // shows its 7-bit form.
+      // quotes its 7-bit form.
       {"CSI, a C1 control", "\xC2\x9B\x41", "\xC2\x9B\x41", "^[[A"},
   };
   for (const auto& line : lines) {
@@ -114,15 +128,86 @@ TEST_F(TerminalGame, QuotesKeysAsTheTerminalEchoedThem) {
   EXPECT_EQ(0, wait_for_end().exit_status);
 }
 
-// Lines of control characters, and how a complaint shows each on a
-// terminal and on a pipe.
-struct shown_line {
+TEST_F(TerminalGame, EndsAtOnceAtControlC) {
+  // The game is in the terminal's foreground process group, which the
+  // terminal's signals reach: Ctrl-C ends it by SIGINT, with no
+  // "Stopping...".
+  EXPECT_EQ(game(), ::tcgetpgrp(master()));
+  type("\x03");
+  const child_outcome outcome = wait_for_end();
+  EXPECT_EQ(SIGINT, outcome.signal);
+  EXPECT_FALSE(outcome.timed_out);
+  EXPECT_TRUE(shows("^C"));
+  EXPECT_FALSE(read_until(master(), screen_, "Stopping",
+                          clock_type::now() + std::chrono::milliseconds(200)));
+  EXPECT_EQ(first_question + "^C", screen_);
+}
+
+TEST_F(TerminalGame, StartsAMessageOnALineOfItsOwnAfterALineEndedWithoutEnter) {
+  // Ctrl-D after some keys ends the line there, without a line feed, and a
+  // second one ends the input; the game's next message starts on a line of
+  // its own, not after the echo.
+  const struct {
+    std::string_view name;
+    std::string keys;
+    std::string screen;
+  } cases[] = {
+      {"a complaint", "abc\x04\x04",
+       "abc\r\nabc is not a number!\r\nStopping...\r\n"},
+      {"a wrong answer's verdict", "1\x04\x04",
+       "1\r\nNope! 0 in binary is 0!\r\nType 0 in binary\r\nStopping...\r\n"},
+      {"a right answer's verdict", "0\x04\x04",
+       "0\r\nThat's correct! 0 in binary is 0!\r\nType 0 in binary\r\n"
+       "Stopping...\r\n"},
+      {"the stop message", "q\x04\x04", "q\r\nStopping...\r\n"},
+      // A line in two pieces that ends with Enter is as any other.
+      {"a line ended by Enter after Ctrl-D", "ab\x04\x63\n\x04",
+       "abc\r\nabc\r\n is not a number!\r\nStopping...\r\n"},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(std::string(sample.name));
+    if (&sample != &cases[0]) {
+      start_at_the_first_question();
+    }
+    type(sample.keys);
+    EXPECT_TRUE(shows("Stopping...\r\n"));
+    EXPECT_EQ(0, wait_for_end().exit_status);
+    EXPECT_EQ(first_question + sample.screen, screen_);
+  }
+}
+
+TEST(Terminal, AddsNoLineFeedToAMessageOnAPipe) {
+  // Standard input and error are the terminal, standard output a pipe: the
+  // verdict after a line ended without Enter goes to the pipe as it is.
+  if (const auto why = cannot_run(test_need::pseudo_terminal)) {
+    GTEST_SKIP() << *why;
+  }
+  std::optional<terminal_game> terminal = start_on_terminal({.out = false});
+  ASSERT_TRUE(terminal);
+  const auto deadline = clock_type::now() + std::chrono::seconds(60);
+  const std::string keys = "1\n1\x04\x04";
+  ASSERT_EQ(static_cast<ssize_t>(keys.size()),
+            ::write(terminal->master.get(), keys.data(), keys.size()));
+  const child_outcome outcome = finish(terminal->game, "", deadline);
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ(welcome + zero_question + zero_wrong + zero_question + stopping,
+            outcome.out);
+  std::string screen;
+  EXPECT_TRUE(read_until(terminal->master.get(), screen, "1\r\n1", deadline));
+  EXPECT_FALSE(read_until(terminal->master.get(), screen, "1\r\n1\r\n",
+                          clock_type::now() + std::chrono::milliseconds(200)));
+  EXPECT_EQ("1\r\n1", screen);
+}
+
+// Lines, and how a complaint quotes each on a terminal and on a pipe.
+struct quoted_line {
   std::string line;
   std::string on_terminal;  // as the terminal receives it, CR LF for LF
   std::string on_pipe;
 };
 
-const shown_line control_lines[] = {
+// Lines of control characters.
+const quoted_line control_lines[] = {
     // An escape sequence, DEL, BEL and BS, NUL.
     {"\x1B[31mred\n", "^[[31mred\r\n", "\x1B[31mred\n"},
     {"x\x7F\n", "x^?\r\n", "x\x7F\n"},
@@ -138,48 +223,91 @@ const shown_line control_lines[] = {
     {"abc\r", "abc^M", "abc\r"},
 };
 
-// The game at its limit prompt with every control line on standard input.
-std::string control_input() {
+// Lines of characters that a terminal draws as nothing, or acts on, and the
+// plain characters beside them: the first begins the input with a byte
+// order mark.
+const quoted_line invisible_lines[] = {
+    {"\uFEFF16\n", "<U+FEFF>16\r\n", "\uFEFF16\n"},
+    // A zero-width space inside an answer; a soft hyphen.
+    {"1\u200B01\n", "1<U+200B>01\r\n", "1\u200B01\n"},
+    {"1\u00AD0\n", "1<U+00AD>0\r\n", "1\u00AD0\n"},
+    // A right-to-left override, which would turn the rest around.
+    {"abc\u202Edef\n", "abc<U+202E>def\r\n", "abc\u202Edef\n"},
+    // The line and the paragraph separators.
+    {"a\u2028b\u2029c\n", "a<U+2028>b<U+2029>c\r\n", "a\u2028b\u2029c\n"},
+    // Format characters above U+FFFF: a language tag and its end, the
+    // longest form.
+    {"\U000E0001x\U000E007F\n", "<U+E0001>x<U+E007F>\r\n",
+     "\U000E0001x\U000E007F\n"},
+    // Plain characters, quoted as they are, beside a format character and a
+    // control.
+    {"\u00E9\u4E2D\U0001F600\n", "\u00E9\u4E2D\U0001F600\r\n",
+     "\u00E9\u4E2D\U0001F600\n"},
+    {"\u00E9\u200D\u4E2D\x1B\U0001F600\n",
+     "\u00E9<U+200D>\u4E2D^[\U0001F600\r\n",
+     "\u00E9\u200D\u4E2D\x1B\U0001F600\n"},
+    // Ill-formed UTF-8 beside a format character.
+    {"\xE2\x80\u2060\n", "\uFFFD<U+2060>\r\n", "\uFFFD\u2060\n"},
+};
+
+// The lines of `table`, one after the other, as the input of a game that
+// stays at its limit prompt.
+std::string input_of(std::span<const quoted_line> table) {
   std::string input;
-  for (const shown_line& sample : control_lines) {
+  for (const quoted_line& sample : table) {
     input += sample.line;
   }
   return input;
 }
 
-TEST(Terminal, ShowsControlCharactersOfPipedLinesInCaretNotation) {
-  // Standard input and output are pipes, standard error the terminal.
+// Plays `table` with standard input and output pipes and standard error
+// the terminal, and checks the terminal's screen.
+void expect_quoted_on_a_terminal(std::span<const quoted_line> table) {
   if (const auto why = cannot_run(test_need::pseudo_terminal)) {
     GTEST_SKIP() << *why;
   }
-  std::optional<pseudo_terminal> opened = open_pseudo_terminal();
-  ASSERT_TRUE(opened);
-  // The test keeps the terminal open, so that it stays readable once the
-  // game has gone.
-  const unique_fd terminal(::open(opened->path.c_str(), O_RDWR | O_NOCTTY));
+  std::optional<terminal_game> terminal =
+      start_on_terminal({.in = false, .out = false});
   ASSERT_TRUE(terminal);
-  child_plan plan;
-  plan.err = stream_plan::file(opened->path, O_WRONLY | O_NOCTTY);
   std::string expected;
-  for (const shown_line& sample : control_lines) {
+  for (const quoted_line& sample : table) {
     expected += sample.on_terminal + " is not a number!\r\n";
   }
-  const child_outcome outcome = run_velmora(control_input(), plan);
+  const auto deadline = clock_type::now() + std::chrono::seconds(60);
+  const child_outcome outcome =
+      finish(terminal->game, input_of(table), deadline);
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ(welcome + stopping, outcome.out);
+  // The game is over: the screen holds all it will hold.
   std::string screen;
-  EXPECT_TRUE(read_until(opened->master.get(), screen, expected,
-                         clock_type::now() + std::chrono::seconds(60)));
+  EXPECT_TRUE(read_until(terminal->master.get(), screen, expected,
+                         clock_type::now() + std::chrono::seconds(5)));
   EXPECT_EQ(expected, screen);
 }
 
-TEST(Terminal, QuotesTheSameLinesOnAPipeByteForByte) {
+// Plays `table` on pipes, and checks standard error byte for byte.
+void expect_quoted_on_a_pipe(std::span<const quoted_line> table) {
   std::string err;
-  for (const shown_line& sample : control_lines) {
+  for (const quoted_line& sample : table) {
     err += sample.on_pipe + not_a_number;
   }
-  expect_session(
-      {"control lines on a pipe", control_input(), welcome + stopping, err});
+  expect_session({"on a pipe", input_of(table), welcome + stopping, err});
+}
+
+TEST(Terminal, QuotesControlCharactersOfPipedLinesInCaretNotation) {
+  expect_quoted_on_a_terminal(control_lines);
+}
+
+TEST(Terminal, QuotesTheSameLinesOnAPipeByteForByte) {
+  expect_quoted_on_a_pipe(control_lines);
+}
+
+TEST(Terminal, QuotesCharactersThatShowNothingByTheirCodePoints) {
+  expect_quoted_on_a_terminal(invisible_lines);
+}
+
+TEST(Terminal, QuotesCharactersThatShowNothingOnAPipeAsTheyAre) {
+  expect_quoted_on_a_pipe(invisible_lines);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "binary_notation.h"
@@ -193,6 +194,52 @@ TEST(PlayGame, TakesAnswersAbove4294967295OnlyFrom1024On) {
     } else {
       EXPECT_EQ("", io.err());
     }
+  }
+}
+
+TEST(PlayGame, StartsAMessageOnAScreenLineOfItsOwnAfterALineEndedByCtrlD) {
+  // A line that the player ends without a line feed at a terminal leaves
+  // the cursor after its echo: the next message written to a terminal
+  // starts with a line feed, once. At limit 1 every number asked is 0.
+  const std::string asked = std::string(welcome_message) + "Type 0 in binary\n";
+  const std::string right = "That's correct! 0 in binary is 0!\n";
+  const struct {
+    std::string_view name;
+    std::string_view input;
+    bool in_is_terminal;
+    bool out_is_terminal;
+    bool err_is_terminal;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"a complaint", "abc", true, true, true,
+       std::string(welcome_message) + "Stopping...\n",
+       "\nabc is not a number!\n"},
+      {"a complaint to a file, then the stop", "abc", true, true, false,
+       std::string(welcome_message) + "\nStopping...\n",
+       "abc is not a number!\n"},
+      {"a verdict", "1\n0", true, true, true,
+       asked + "\n" + right + "Type 0 in binary\nStopping...\n", ""},
+      {"a question after the limit", "1", true, true, true,
+       std::string(welcome_message) + "\nType 0 in binary\nStopping...\n", ""},
+      {"the stop", "1\nq", true, true, true, asked + "\nStopping...\n", ""},
+      {"a line ended by Enter", "1\nabc\nq\n", true, true, true,
+       asked + "Stopping...\n", "abc\n is not a number!\n"},
+      {"input from a pipe", "1\nabc", false, true, true,
+       asked + "Stopping...\n", "abc is not a number!\n"},
+      {"output and error to files", "1\nabc", true, false, false,
+       asked + "Stopping...\n", "abc is not a number!\n"},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(std::string(sample.name));
+    stream_fixture io(sample.input);
+    io.streams().in_is_terminal = sample.in_is_terminal;
+    io.streams().out_is_terminal = sample.out_is_terminal;
+    io.streams().err_is_terminal = sample.err_is_terminal;
+    random_engine engine(1);
+    play_game(io.streams(), engine);
+    EXPECT_EQ(sample.out, io.out());
+    EXPECT_EQ(sample.err, io.err());
   }
 }
 

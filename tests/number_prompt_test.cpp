@@ -183,25 +183,31 @@ TEST(JudgeLine, ReturnsTheDigitsAsAViewIntoTheLine) {
   EXPECT_EQ(20U, contents.digits.size());
 }
 
-TEST(Complain, QuotesTheRawLineAndOnATerminalShowsItsControls) {
-  // Longer than a pipe takes in one write once repaired or shown, so that
-  // the complaint leaves in several pieces: each byte of the first takes
-  // three, each ESC of the second two.
+TEST(Complain, QuotesTheRawLineOnAPipeAndOnATerminal) {
+  // Longer than a pipe takes in one write once quoted, so that the complaint
+  // leaves in several pieces: each byte of the first takes three, each ESC
+  // of the second two, each U+200B of the third eight.
   const std::string long_invalid = "a" + std::string(3000, '\xFF') + "\n";
-  std::string long_repaired = "a";
+  std::string long_invalid_quoted = "a";
   for (int i = 0; i < 3000; ++i) {
-    long_repaired += "\xEF\xBF\xBD";
+    long_invalid_quoted += "\xEF\xBF\xBD";
   }
-  long_repaired += "\n";
+  long_invalid_quoted += "\n";
   const std::string long_escapes = std::string(3000, '\x1B') + "\n";
-  std::string long_shown;
+  std::string long_escapes_quoted;
   for (int i = 0; i < 3000; ++i) {
-    long_shown += "^[";
+    long_escapes_quoted += "^[";
   }
-  long_shown += "\n";
+  long_escapes_quoted += "\n";
+  std::string long_invisible;
+  std::string long_invisible_quoted;
+  for (int i = 0; i < 1000; ++i) {
+    long_invisible += "\xE2\x80\x8B";
+    long_invisible_quoted += "<U+200B>";
+  }
   const struct {
     std::string_view raw_line;
-    std::string_view anywhere;     // on a pipe or in a file
+    std::string_view on_pipe;      // on a pipe or in a file
     std::string_view on_terminal;  // when standard error is a terminal
   } cases[] = {
       {"abc\n", "abc\n", "abc\n"},
@@ -217,8 +223,19 @@ TEST(Complain, QuotesTheRawLineAndOnATerminalShowsItsControls) {
       {"\x1B[H\x1B[2J\n", "\x1B[H\x1B[2J\n", "^[[H^[[2J\n"},
       {"\xC2\x9B\x41\xFF\n", "\xC2\x9B\x41\xEF\xBF\xBD\n",
        "^[[A\xEF\xBF\xBD\n"},
-      {long_invalid, long_repaired, long_repaired},
-      {long_escapes, long_escapes, long_shown},
+      {"\xEF\xBB\xBF"
+       "16\n",
+       "\xEF\xBB\xBF"
+       "16\n",
+       "<U+FEFF>16\n"},
+      {"1\xE2\x80\x8B"
+       "01\xE2\x80\xA8\n",
+       "1\xE2\x80\x8B"
+       "01\xE2\x80\xA8\n",
+       "1<U+200B>01<U+2028>\n"},
+      {long_invalid, long_invalid_quoted, long_invalid_quoted},
+      {long_escapes, long_escapes, long_escapes_quoted},
+      {long_invisible, long_invisible, long_invisible_quoted},
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(testing::PrintToString(sample.raw_line.substr(0, 40)));
@@ -227,10 +244,10 @@ TEST(Complain, QuotesTheRawLineAndOnATerminalShowsItsControls) {
       io.streams().err_is_terminal = terminal;
       write_not_a_number(io.streams(), sample.raw_line,
                          judge_line(sample.raw_line).valid_utf8);
-      EXPECT_EQ(std::string(terminal ? sample.on_terminal : sample.anywhere) +
+      EXPECT_EQ(std::string(terminal ? sample.on_terminal : sample.on_pipe) +
                     " is not a number!\n",
                 io.err())
-          << (terminal ? "on a terminal" : "on a file");
+          << (terminal ? "on a terminal" : "on a pipe");
     }
   }
 }

@@ -36,12 +36,17 @@ TEST(ReadLine, ReadsEachLineWithItsLineFeedAndKeepsEveryByte) {
       {"a\nb\n", {"a\n", "b\n"}},
       {"a\nlast", {"a\n", "last"}},
       {"\r\n\n", {"\r\n", "\n"}},
+      // A byte order mark at the start is a character of the first line.
+      {"\xEF\xBB\xBF"
+       "16\n",
+       {"\xEF\xBB\xBF"
+        "16\n"}},
       {std::string_view("nul\0inside\n\0", 12),
        {std::string("nul\0inside\n", 11), std::string(1, '\0')}},
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(testing::PrintToString(sample.input));
-    line_reader reader{.fd = stream_fixture::file_holding(sample.input)};
+    line_reader reader{.fd = file_holding(sample.input)};
     EXPECT_EQ(sample.lines, all_lines(reader));
     EXPECT_EQ(std::nullopt, read_line(reader)) << "the end stays the end";
     ::close(reader.fd);
@@ -67,7 +72,7 @@ TEST(ReadLine, ReadsLinesAroundEveryStepOfTheBuffer) {
           expected.emplace_back("next\n");
           input += "next\n";
         }
-        line_reader reader{.fd = stream_fixture::file_holding(input)};
+        line_reader reader{.fd = file_holding(input)};
         EXPECT_TRUE(all_lines(reader) == expected);
         ::close(reader.fd);
       }
@@ -83,7 +88,7 @@ TEST(ReadLine, LeavesNoByteOfALineBehindWhenTheBufferMoves) {
     expected.push_back("line " + std::to_string(i) + "\n");
     input += expected.back();
   }
-  line_reader reader{.fd = stream_fixture::file_holding(input)};
+  line_reader reader{.fd = file_holding(input)};
   EXPECT_TRUE(all_lines(reader) == expected);
   ::close(reader.fd);
 }
@@ -104,7 +109,7 @@ TEST(ReadLine, ReadsTheSameLinesWhateverEachReadTakes) {
     for (std::size_t most_per_read = 1; most_per_read <= 7; ++most_per_read) {
       SCOPED_TRACE(testing::Message() << "first size " << first_size
                                       << ", reads of " << most_per_read);
-      line_reader reader{.fd = stream_fixture::file_holding(input),
+      line_reader reader{.fd = file_holding(input),
                          .first_size = first_size,
                          .most_per_read = most_per_read};
       EXPECT_EQ(expected, all_lines(reader));
@@ -124,54 +129,81 @@ TEST(ReadLine, ThrowsWhenReadingFails) {
   }
 }
 
-TEST(LeaveUnreadInput, GivesBackWhatFollowsTheLastLineRead) {
+// Streams whose input is `in` and whose output is a file in memory of its
+// own, so that end_streams may close it.
+player_streams streams_reading(int in, std::size_t first_size) {
+  player_streams io;
+  io.in.fd = in;
+  io.in.first_size = first_size;
+  io.out = file_holding("");
+  io.err = -1;
+  return io;
+}
+
+TEST(EndStreams, GivesBackWhatFollowsTheLastLineRead) {
   // However the bytes arrived, a file's offset ends just past the last line
   // handed out, and the rest is there for the next reader of the file.
   const std::string rest = "after\n" + std::string(200'000, 'x');
   for (const std::size_t first_size : {std::size_t{3}, first_read_size}) {
     SCOPED_TRACE(first_size);
-    line_reader reader{.fd = stream_fixture::file_holding("5\nq\n" + rest),
-                       .first_size = first_size};
-    EXPECT_EQ("5\n", read_line(reader));
-    EXPECT_EQ("q\n", read_line(reader));
-    leave_unread_input(reader);
-    EXPECT_EQ(4, ::lseek(reader.fd, 0, SEEK_CUR));
-    EXPECT_EQ("after\n", read_line(reader));
-    ::close(reader.fd);
+    const int in = file_holding("5\nq\n" + rest);
+    player_streams io = streams_reading(in, first_size);
+    EXPECT_EQ("5\n", read_line(io.in));
+    EXPECT_EQ("q\n", read_line(io.in));
+    end_streams(io);
+    EXPECT_EQ(4, ::lseek(in, 0, SEEK_CUR));
+    EXPECT_EQ(rest, rest_of(in));
+    ::close(in);
   }
 }
 
-TEST(LeaveUnreadInput, LeavesAnInputThatCannotSeek) {
+TEST(EndStreams, LeavesAnInputThatCannotSeek) {
   std::array<int, 2> ends{};
   ASSERT_EQ(0, ::pipe(ends.data()));
   ASSERT_EQ(4, ::write(ends[1], "q\nx\n", 4));
-  line_reader reader{.fd = ends[0]};
-  EXPECT_EQ("q\n", read_line(reader));
-  EXPECT_NO_THROW(leave_unread_input(reader));
-  EXPECT_EQ("x\n", read_line(reader));
-  ::close(ends[0]);
+  player_streams io = streams_reading(ends[0], first_read_size);
+  EXPECT_EQ("q\n", read_line(io.in));
+  EXPECT_NO_THROW(end_streams(io));
+  // The pipe is still open, and what comes after is for the next reader.
+  ASSERT_EQ(2, ::write(ends[1], "y\n", 2));
   ::close(ends[1]);
+  EXPECT_EQ("y\n", rest_of(ends[0]));
+  ::close(ends[0]);
+}
 
-  line_reader broken{.fd = -1};
-  broken.filled = 2;
-  try {
-    leave_unread_input(broken);
-    ADD_FAILURE() << "no failure";
-  } catch (const std::runtime_error& failure) {
-    EXPECT_STREQ("cannot read standard input: Bad file descriptor",
-                 failure.what());
+TEST(EndStreams, ThrowsWhenTheSeekOrTheCloseFails) {
+  player_streams unseekable;
+  unseekable.in.filled = 2;  // two bytes to give back to no file
+  unseekable.out = file_holding("");
+  player_streams unclosable;  // no file to close
+  const struct {
+    player_streams* io;
+    const char* failure;
+  } cases[] = {
+      {&unseekable, "cannot read standard input: Bad file descriptor"},
+      {&unclosable, "cannot write standard output: Bad file descriptor"},
+  };
+  for (const auto& sample : cases) {
+    try {
+      end_streams(*sample.io);
+      ADD_FAILURE() << "no failure: " << sample.failure;
+    } catch (const std::runtime_error& failure) {
+      EXPECT_STREQ(sample.failure, failure.what());
+    }
   }
+  ::close(unseekable.out);
 }
 
 TEST(WriteMessage, WritesAllPartsInOrderAndThrowsOnFailure) {
   stream_fixture io("");
-  write_message(io.streams().out, {"one ", "", "two\n"});
-  write_diagnostic(io.streams().err, {"three", " four\n"});
+  write_message(io.streams(), {"one ", "", "two\n"});
+  write_diagnostic(io.streams(), {"three", " four\n"});
   EXPECT_EQ("one two\n", io.out());
   EXPECT_EQ("three four\n", io.err());
-  write_diagnostic(-1, {"ignored\n"});
+  player_streams broken;
+  write_diagnostic(broken, {"ignored\n"});
   try {
-    write_message(-1, {"lost\n"});
+    write_message(broken, {"lost\n"});
     ADD_FAILURE() << "no failure";
   } catch (const std::runtime_error& failure) {
     EXPECT_STREQ("cannot write standard output: Bad file descriptor",

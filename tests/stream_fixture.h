@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "file_in_memory.h"
 #include "player_streams.h"
 
 class stream_fixture {
@@ -20,10 +21,6 @@ class stream_fixture {
   std::string out() const { return contents(streams_.out); }
   std::string err() const { return contents(streams_.err); }
 
-  // A file that holds `bytes`, its offset at the start.
-  static int file_holding(std::string_view bytes);
-  // Everything written to `fd` so far.
-  static std::string contents(int fd);
   // Empties the file of `fd`, so that it can be written again from the
   // start.
   static void empty(int fd);

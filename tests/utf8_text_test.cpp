@@ -5,10 +5,13 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "repaired_text.h"
+#include "quoted_text.h"
+#include "unicode_data.h"
 
 namespace {
 
@@ -133,6 +136,13 @@ constexpr std::string_view valid_cases[] = {
     "\xF3\xBF\xBF\xBF"sv,  // U+FFFFF
     "\xF2\x80\x80\x80z"sv,
     "\xF4\x8F\xBF\xBF"sv,
+    // Characters that a terminal draws as nothing, which only a terminal
+    // is given in another form: U+FEFF, U+200B, U+2028 and U+E0001.
+    "\xEF\xBB\xBF"
+    "16"sv,
+    "1\xE2\x80\x8B"
+    "01"sv,
+    "\xE2\x80\xA8\xF3\xA0\x80\x81"sv,
     // Eight and sixteen bytes in a row at or above 0x80, a whole word of
     // them wherever the words start.
     "\xC2\x80\xC2\x80\xC2\x80\xC2\x80"sv,
@@ -141,7 +151,7 @@ constexpr std::string_view valid_cases[] = {
 
 struct utf8_case {
   std::string_view bytes;
-  std::string_view repaired;  // with U+FFFD written as "~"
+  std::string_view quoted;  // with U+FFFD written as "~"
 };
 
 // Each kind of ill-formed UTF-8, and how its maximal subparts are replaced.
@@ -182,25 +192,32 @@ constexpr utf8_case invalid_cases[] = {
     {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64"sv, "a~~~b~c~~d"sv},
 };
 
-std::string with_replacement_characters(std::string_view shown) {
+std::string with_replacement_characters(std::string_view quoted) {
   std::string text;
-  for (const char c : shown) {
+  for (const char c : quoted) {
     text += c == '~' ? std::string("\xEF\xBF\xBD") : std::string(1, c);
   }
   return text;
 }
 
-// The sizes of repair pieces tried: the least repair_utf8 takes, a few more
-// so that a character or U+FFFD meets the end of a piece at every offset,
-// and one that holds every case whole.
-constexpr std::size_t piece_sizes[] = {longest_utf8_character, 5, 6, 7, 4096};
+// The sizes of pieces tried: the least quote_utf8 takes and the sizes after
+// it, so that the longest quoted form of a character meets the end of a
+// piece at every offset, and one that holds every case whole.
+constexpr auto piece_sizes = [] {
+  std::array<std::size_t, longest_quoted_character + 1> sizes{};
+  for (std::size_t i = 0; i < longest_quoted_character; ++i) {
+    sizes[i] = longest_quoted_character + i;
+  }
+  sizes.back() = 4096;
+  return sizes;
+}();
 
 TEST(Utf8, AcceptsWellFormedSequencesUnchanged) {
   for (const std::string_view bytes : valid_cases) {
     SCOPED_TRACE(testing::PrintToString(bytes));
     EXPECT_TRUE(is_valid_utf8(bytes));
     for (const std::size_t piece : piece_sizes) {
-      EXPECT_EQ(bytes, repaired_text(bytes, piece)) << piece;
+      EXPECT_EQ(bytes, quoted_text(bytes, piece)) << piece;
     }
   }
 }
@@ -210,34 +227,59 @@ TEST(Utf8, ReplacesEachMaximalSubpartOfIllFormedSequences) {
     SCOPED_TRACE(testing::PrintToString(sample.bytes));
     EXPECT_FALSE(is_valid_utf8(sample.bytes));
     for (const std::size_t piece : piece_sizes) {
-      const std::string repaired = repaired_text(sample.bytes, piece);
-      EXPECT_EQ(with_replacement_characters(sample.repaired), repaired)
-          << piece;
-      EXPECT_TRUE(is_valid_utf8(repaired));
+      const std::string quoted = quoted_text(sample.bytes, piece);
+      EXPECT_EQ(with_replacement_characters(sample.quoted), quoted) << piece;
+      EXPECT_TRUE(is_valid_utf8(quoted));
     }
   }
 }
 
-TEST(Utf8, RepairsAPieceAtATimeWithoutSplittingACharacter) {
-  // Each piece ends where the next character would not fit: what is left
-  // starts a character, or an ill-formed subpart, of its own.
-  std::string_view bytes = "ab\xE2\x82\xAC\xFF\xF0\x9F\x98\x80";
-  std::array<char, 4> out{};
-  EXPECT_EQ(2U, repair_utf8(bytes, out));
-  EXPECT_EQ("\xE2\x82\xAC\xFF\xF0\x9F\x98\x80", bytes);
-  EXPECT_EQ(3U, repair_utf8(bytes, out));
-  EXPECT_EQ(3U, repair_utf8(bytes, out));
-  EXPECT_EQ("\xEF\xBF\xBD", std::string_view(out.data(), 3));
-  EXPECT_EQ(4U, repair_utf8(bytes, out));
+TEST(QuoteUtf8, FillsAPieceAtATimeWithoutSplittingACharacter) {
+  // Each piece of the least size ends where the next character would not
+  // fit: what is left starts a character, or an ill-formed subpart, of its
+  // own.
+  std::array<char, longest_quoted_character> out{};
+  std::string_view bytes =
+      "abcdefg\xE2\x82\xAC\xFF\xE2\x82\xAC\xF0\x9F\x98\x80";
+  EXPECT_EQ(7U, quote_utf8(bytes, out, quote_for::pipe));
+  EXPECT_EQ("\xE2\x82\xAC\xFF\xE2\x82\xAC\xF0\x9F\x98\x80", bytes);
+  EXPECT_EQ(9U, quote_utf8(bytes, out, quote_for::pipe));
+  EXPECT_EQ("\xE2\x82\xAC\xEF\xBF\xBD\xE2\x82\xAC",
+            std::string_view(out.data(), 9));
+  EXPECT_EQ(4U, quote_utf8(bytes, out, quote_for::pipe));
   EXPECT_EQ("", bytes);
-  EXPECT_EQ(0U, repair_utf8(bytes, out));
+  EXPECT_EQ(0U, quote_utf8(bytes, out, quote_for::pipe));
+  // Nor is the longest visible form split on a terminal.
+  bytes =
+      "a\xF3\xA0\x81\xBF"
+      "b\x1B";
+  EXPECT_EQ(1U, quote_utf8(bytes, out, quote_for::terminal));
+  EXPECT_EQ(9U, quote_utf8(bytes, out, quote_for::terminal));
+  EXPECT_EQ("<U+E007F>", std::string_view(out.data(), 9));
+  EXPECT_EQ(3U, quote_utf8(bytes, out, quote_for::terminal));
+  EXPECT_EQ("b^[", std::string_view(out.data(), 3));
+  EXPECT_EQ("", bytes);
 }
 
-TEST(Utf8ForTerminal, ShowsControlCharactersAsATerminalEchoesThem) {
-  const struct {
-    std::string_view bytes;
-    std::string_view shown;
-  } cases[] = {
+// A text and how it is quoted for a terminal.
+struct terminal_case {
+  std::string_view bytes;
+  std::string_view quoted;
+};
+
+void expect_quoted_for_terminal(std::span<const terminal_case> cases) {
+  for (const terminal_case& sample : cases) {
+    SCOPED_TRACE(testing::PrintToString(sample.bytes));
+    for (const std::size_t piece : piece_sizes) {
+      EXPECT_EQ(sample.quoted,
+                quoted_text(sample.bytes, piece, quote_for::terminal))
+          << piece;
+    }
+  }
+}
+
+TEST(QuoteUtf8ForTerminal, WritesControlCharactersInCaretNotation) {
+  const terminal_case cases[] = {
       // Keys that send escape sequences, and sequences that would clear the
       // screen or set the window's title.
       {"\x1B[A", "^[[A"},
@@ -254,20 +296,77 @@ TEST(Utf8ForTerminal, ShowsControlCharactersAsATerminalEchoesThem) {
       {"\xC2\x85", "^[E"},
       {"\xC2\x9B\x32J", "^[[2J"},
       {"\xC2\x9F", "^[_"},
-      // What a terminal shows as it is stays so: tab, line feed, printable
+      // What a terminal prints as it is stays so: tab, line feed, printable
       // ASCII, the characters beside the C1 range, and all the rest.
       {"a\tb ~\n", "a\tb ~\n"},
       {"^[ \xC2\xA0 \xC3\x80 \xE2\x82\xAC \xF0\x9F\x98\x80",
        "^[ \xC2\xA0 \xC3\x80 \xE2\x82\xAC \xF0\x9F\x98\x80"},
-      // Ill-formed bytes are U+FFFD, as anywhere, even a lone C1 byte.
+      // Ill-formed bytes are U+FFFD, as on a pipe, even a lone C1 byte.
       {"\x9B\xC2\n", "\xEF\xBF\xBD\xEF\xBF\xBD\n"},
   };
-  for (const auto& sample : cases) {
-    SCOPED_TRACE(testing::PrintToString(sample.bytes));
-    for (const std::size_t piece : piece_sizes) {
-      EXPECT_EQ(sample.shown,
-                repaired_text(sample.bytes, piece, repair_utf8_for_terminal))
-          << piece;
+  expect_quoted_for_terminal(cases);
+}
+
+TEST(QuoteUtf8ForTerminal, WritesInvisibleCharactersAsTheirCodePoints) {
+  const terminal_case cases[] = {
+      // A byte order mark, a zero-width space inside a number, a soft
+      // hyphen, a right-to-left override, the separators of lines and
+      // paragraphs, and the least and the greatest code point of the kind,
+      // with four, five and no more than five digits.
+      {"\xEF\xBB\xBF"
+       "16\n",
+       "<U+FEFF>16\n"},
+      {"1\xE2\x80\x8B"
+       "01",
+       "1<U+200B>01"},
+      {"co\xC2\xADop", "co<U+00AD>op"},
+      {"\xE2\x80\xAE"
+       "abc",
+       "<U+202E>abc"},
+      {"\xE2\x80\xA8\xE2\x80\xA9", "<U+2028><U+2029>"},
+      {"\xD8\x80\xD8\x9C\xF0\x91\x82\xBD", "<U+0600><U+061C><U+110BD>"},
+      {"\xF3\xA0\x80\x81\xF3\xA0\x81\xBF", "<U+E0001><U+E007F>"},
+      // Their neighbours, which a terminal prints: U+00AC, U+00AE, U+200A
+      // (a space), U+2010, U+2065 and U+E0000 (unassigned in 15.0), U+FEFE,
+      // U+E0080; and characters far from them.
+      {"\xC2\xAC\xC2\xAE\xE2\x80\x8A\xE2\x80\x90\xE2\x81\xA5",
+       "\xC2\xAC\xC2\xAE\xE2\x80\x8A\xE2\x80\x90\xE2\x81\xA5"},
+      {"\xF3\xA0\x80\x80\xEF\xBB\xBE\xF3\xA0\x82\x80",
+       "\xF3\xA0\x80\x80\xEF\xBB\xBE\xF3\xA0\x82\x80"},
+      {"\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80",
+       "\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80"},
+      // Beside controls and ill-formed bytes, each keeps its own form.
+      {"\x1B\xE2\x80\x8B\xFF\xC2\x9B\n", "^[<U+200B>\xEF\xBF\xBD^[[\n"},
+  };
+  expect_quoted_for_terminal(cases);
+}
+
+TEST(KindOnTerminal, FollowsTheGeneralCategoriesOfUnicode15) {
+  // Control characters are Unicode's Cc, but tab and line feed, which a
+  // terminal prints; the invisible ones are Cf, Zl and Zp; every other code
+  // point, assigned or not, is printed.
+  std::string why;
+  const std::optional<general_categories> categories =
+      unicode_15_categories(why);
+  if (!categories) {
+    GTEST_SKIP() << why;
+  }
+  int wrong = 0;
+  for (char32_t c = 0; c <= 0x10FFFF && wrong < 10; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      continue;  // surrogates are no characters
+    }
+    const std::string_view category((*categories)[c].data(), 2);
+    terminal_kind expected = terminal_kind::printed;
+    if (category == "Cc" && c != U'\t' && c != U'\n') {
+      expected = terminal_kind::control;
+    } else if (category == "Cf" || category == "Zl" || category == "Zp") {
+      expected = terminal_kind::invisible;
+    }
+    if (kind_on_terminal(c) != expected) {
+      ++wrong;
+      ADD_FAILURE() << "U+" << std::hex << std::uppercase
+                    << static_cast<unsigned>(c) << ", of category " << category;
     }
   }
 }
@@ -277,7 +376,7 @@ TEST(Utf8, ReadsNoFurtherThanTheViewEnds) {
   const std::string_view whole = "\xE2\x82\xAC\xF0\x9F\x98\x80";
   EXPECT_FALSE(is_valid_utf8(whole.substr(0, 2)));
   EXPECT_FALSE(is_valid_utf8(whole.substr(3, 3)));
-  EXPECT_EQ("\xEF\xBF\xBD", repaired_text(whole.substr(3, 3)));
+  EXPECT_EQ("\xEF\xBF\xBD", quoted_text(whole.substr(3, 3)));
   EXPECT_EQ("\xE2\x82",
             trim_white_space(std::string_view("\xE2\x82\x80").substr(0, 2)));
 }

@@ -86,7 +86,7 @@ expected_game model_game(std::string_view input, random_engine engine) {
       return game;
     }
     if (!got.digits) {
-      game.err += model_repair(line) + std::string(complaint_suffix);
+      game.err += model_quote_for_pipe(line) + std::string(complaint_suffix);
       continue;
     }
     limit = static_cast<std::uint32_t>(std::stoul(std::string(*got.digits)));
@@ -119,7 +119,7 @@ expected_game model_game(std::string_view input, random_engine engine) {
                     : *got.digits == binary;
         break;
       }
-      game.err += model_repair(line) + std::string(complaint_suffix);
+      game.err += model_quote_for_pipe(line) + std::string(complaint_suffix);
     }
     game.out += std::string(right ? "That's correct! " : "Nope! ") +
                 std::to_string(n) + " in binary is " + binary + "!\n";

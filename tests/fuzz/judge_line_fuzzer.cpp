@@ -17,12 +17,39 @@
 
 #include "number_prompt.h"
 #include "promise.h"
-#include "repaired_text.h"
+#include "quoted_text.h"
 #include "stream_fixture.h"
+#include "unicode_data.h"
 #include "utf8_model.h"
 #include "utf8_text.h"
 
 namespace {
+
+// The model's own table of the characters a terminal draws as nothing: the
+// code points of general category Cf, Zl and Zp in Unicode's data files.
+// Empty when the files are missing, which it says once.
+const std::vector<bool>& invisible_characters() {
+  static const std::vector<bool> invisible = [] {
+    std::string why;
+    const std::optional<general_categories> categories =
+        unicode_15_categories(why);
+    if (!categories) {
+      static_cast<void>(std::fprintf(
+          stderr,
+          "%s: complaints on a terminal are checked only where they quote "
+          "no character above U+009F\n",
+          why.c_str()));
+      return std::vector<bool>();
+    }
+    std::vector<bool> table(categories->size());
+    for (std::size_t c = 0; c < table.size(); ++c) {
+      const std::string_view category((*categories)[c].data(), 2);
+      table[c] = category == "Cf" || category == "Zl" || category == "Zp";
+    }
+    return table;
+  }();
+  return invisible;
+}
 
 std::string encode(const std::vector<char32_t>& code_points) {
   std::string bytes;
@@ -113,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   using kind = line_contents::kind;
 
   require(decode(complaint).has_value(), "a complaint is valid UTF-8");
-  require(complaint == model_repair(raw_line) + suffix,
+  require(complaint == model_quote_for_pipe(raw_line) + suffix,
           "a complaint shows each maximal ill-formed subpart as U+FFFD");
   // On a terminal, no byte of the line reaches it as a control.
   stream_fixture::empty(io.streams().err);
@@ -121,8 +148,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   write_not_a_number(io.streams(), raw_line, contents.valid_utf8);
   io.streams().err_is_terminal = false;
   const std::string on_terminal = io.err();
-  require(on_terminal == model_terminal_display(raw_line) + suffix,
-          "a complaint on a terminal shows each control in caret notation");
+  const std::vector<bool>& invisible = invisible_characters();
+  const std::optional<std::vector<char32_t>> quoted_code_points =
+      decode(model_quote_for_pipe(raw_line));
+  if (!invisible.empty() ||
+      std::all_of(quoted_code_points->begin(), quoted_code_points->end(),
+                  [](char32_t c) { return c <= 0x9F; })) {
+    require(
+        on_terminal == model_quote_for_terminal(raw_line, invisible) + suffix,
+        "a complaint on a terminal quotes each control in caret notation "
+        "and each invisible character as its code point");
+  }
   require(std::none_of(on_terminal.begin(), on_terminal.end(),
                        [](char c) {
                          const auto b = static_cast<unsigned char>(c);
@@ -140,8 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
           "UTF-8 checking agrees with a decoder");
   require(contents.valid_utf8 == code_points.has_value(),
           "the judging tells whether the line is valid UTF-8");
-  require(decode(repaired_text(raw_line, longest_utf8_character)).has_value(),
-          "a text repaired in the smallest pieces is valid UTF-8");
+  require(decode(quoted_text(raw_line, longest_quoted_character)).has_value(),
+          "a text quoted in the smallest pieces is valid UTF-8");
   if (!code_points) {
     require(contents.what == kind::other,
             "invalid UTF-8 is neither a number nor a stop word");

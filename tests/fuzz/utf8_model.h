@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // UTF-8 as the fuzz targets' models see it, written apart from the game's own
 // code: a decoder that works on code points, not on byte patterns, and the
-// repair of ill-formed text built on it.
+// quoting of a line built on it.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,48 +97,57 @@ inline bool begins_a_character(std::string_view bytes) {
   return false;
 }
 
-// `bytes` with each maximal ill-formed subpart (the longest run that begins
-// some character, or else one byte) shown as U+FFFD.
-inline std::string model_repair(std::string_view bytes) {
-  std::string repaired;
+// `bytes` as a complaint on a pipe quotes them: each maximal ill-formed
+// subpart (the longest run that begins some character, or else one byte) as
+// U+FFFD.
+inline std::string model_quote_for_pipe(std::string_view bytes) {
+  std::string quoted;
   while (!bytes.empty()) {
     std::size_t length = 0;
     if (const std::optional<decoded_character> first = decode_first(bytes)) {
       length = first->length;
-      repaired.append(bytes.substr(0, length));
+      quoted.append(bytes.substr(0, length));
     } else {
       length = std::min<std::size_t>(3, bytes.size());
       while (length > 1 && !begins_a_character(bytes.substr(0, length))) {
         --length;
       }
-      repaired.append("\xEF\xBF\xBD");
+      quoted.append("\xEF\xBF\xBD");
     }
     bytes.remove_prefix(length);
   }
-  return repaired;
+  return quoted;
 }
 
-// `bytes` as a terminal is to show them: repaired as model_repair does, then
-// each control code point but tab and line feed in caret notation, "^" and
-// the character 64 places on (U+001B is "^["; DEL, 64 places back, "^?"),
-// and each C1 control as ESC and its 7-bit byte, "^[" and the character 64
-// places back (U+009B is "^[[").
-inline std::string model_terminal_display(std::string_view bytes) {
-  const std::string repaired = model_repair(bytes);
-  std::string shown;
-  std::string_view rest = repaired;
+// `bytes` as a complaint on a terminal quotes them: as model_quote_for_pipe
+// does, then each control code point but tab and line feed in caret
+// notation, "^" and the character 64 places on (U+001B is "^["; DEL, 64
+// places back, "^?"), each C1 control as ESC and its 7-bit byte, "^[" and
+// the character 64 places back (U+009B is "^[["), and each code point that
+// `invisible` holds (indexed by code point; an empty table holds none) as
+// "<U+XXXX>", in upper-case hexadecimal with at least four digits.
+inline std::string model_quote_for_terminal(
+    std::string_view bytes, const std::vector<bool>& invisible) {
+  const std::string on_pipe = model_quote_for_pipe(bytes);
+  std::string quoted;
+  std::string_view rest = on_pipe;
   while (const std::optional<decoded_character> first = decode_first(rest)) {
     const char32_t c = first->value;
     if ((c < 0x20 && c != U'\t' && c != U'\n') || c == 0x7F) {
-      shown += '^';
-      shown += static_cast<char>(c == 0x7F ? c - 64 : c + 64);
+      quoted += '^';
+      quoted += static_cast<char>(c == 0x7F ? c - 64 : c + 64);
     } else if (c >= 0x80 && c <= 0x9F) {
-      shown += "^[";
-      shown += static_cast<char>(c - 64);
+      quoted += "^[";
+      quoted += static_cast<char>(c - 64);
+    } else if (c < invisible.size() && invisible[c]) {
+      std::array<char, 16> form{};
+      static_cast<void>(std::snprintf(form.data(), form.size(), "<U+%04X>",
+                                      static_cast<unsigned>(c)));
+      quoted += form.data();
     } else {
-      shown.append(rest.substr(0, first->length));
+      quoted.append(rest.substr(0, first->length));
     }
     rest.remove_prefix(first->length);
   }
-  return shown;
+  return quoted;
 }

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+// Unicode's own data, read from the files of Debian's unicode-data package,
+// for the tests and fuzz targets that check what the game knows of Unicode
+// against it. VELMORA_UNICODE_DATA_DIR names the folder of the files.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The general category of each code point in Unicode 15.0, indexed by code
+// point: two letters, "Cf" or "Lu" and so on, and "Cn" for a code point that
+// Unicode 15.0 does not assign.
+using general_categories = std::vector<std::array<char, 2>>;
+
+namespace unicode_data_detail {
+
+// The code point or the range of them at the start of a line of the data
+// files, "00AD" or "0600..0605".
+inline std::pair<char32_t, char32_t> code_points_of(const std::string& field) {
+  const std::size_t dots = field.find("..");
+  const auto first = static_cast<char32_t>(std::stoul(field, nullptr, 16));
+  if (dots == std::string::npos) {
+    return {first, first};
+  }
+  return {first, static_cast<char32_t>(
+                     std::stoul(field.substr(dots + 2), nullptr, 16))};
+}
+
+// Major and minor of a version such as "15.0" or "1.1", comparable as a
+// pair.
+inline std::pair<int, int> version_of(const std::string& text) {
+  const std::size_t dot = text.find('.');
+  return {std::stoi(text.substr(0, dot)), std::stoi(text.substr(dot + 1))};
+}
+
+inline std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  const std::size_t last = text.find_last_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+}  // namespace unicode_data_detail
+
+// Reads the general categories of Unicode 15.0 from UnicodeData.txt and
+// DerivedAge.txt, in VELMORA_UNICODE_DATA_DIR, of Unicode 15.0 or later: a
+// code point that the data assigns in a later version is "Cn", as 15.0 has
+// it. Returns nullopt, with the reason in `why`, when a file is missing or
+// is of a version before 15.0.
+inline std::optional<general_categories> unicode_15_categories(
+    std::string& why) {
+  using namespace unicode_data_detail;
+  const std::string folder = VELMORA_UNICODE_DATA_DIR;
+  std::ifstream ages(folder + "/DerivedAge.txt");
+  std::ifstream data(folder + "/UnicodeData.txt");
+  if (!ages || !data) {
+    why = "no UnicodeData.txt and DerivedAge.txt in " + folder +
+          " (Debian's package unicode-data has them)";
+    return std::nullopt;
+  }
+  constexpr std::size_t code_points = 0x110000;
+  // Which code points Unicode 15.0 assigns, by the age of each.
+  std::vector<bool> assigned(code_points);
+  std::string line;
+  std::getline(ages, line);  // "# DerivedAge-15.0.0.txt"
+  constexpr std::string_view title = "# DerivedAge-";
+  if (line.compare(0, title.size(), title) != 0 ||
+      version_of(line.substr(title.size())) < std::pair(15, 0)) {
+    why = "the Unicode data in " + folder + " is older than 15.0: " + line;
+    return std::nullopt;
+  }
+  while (std::getline(ages, line)) {
+    const std::size_t semicolon = line.find(';');
+    if (line.empty() || line[0] == '#' || semicolon == std::string::npos) {
+      continue;
+    }
+    const std::string age =
+        trimmed(line.substr(semicolon + 1, line.find('#') - semicolon - 1));
+    if (version_of(age) <= std::pair(15, 0)) {
+      const auto [first, last] = code_points_of(line.substr(0, semicolon));
+      for (char32_t c = first; c <= last; ++c) {
+        assigned[c] = true;
+      }
+    }
+  }
+  general_categories categories(code_points, {'C', 'n'});
+  // Each line is "code;name;category;...". A range is two lines, its first
+  // and its last code point, with names that end in ", First>" and
+  // ", Last>".
+  char32_t range_first = 0;
+  while (std::getline(data, line)) {
+    std::istringstream fields(line);
+    std::string code;
+    std::string name;
+    std::string category;
+    std::getline(fields, code, ';');
+    std::getline(fields, name, ';');
+    std::getline(fields, category, ';');
+    const char32_t c = code_points_of(code).first;
+    if (name.ends_with(", First>")) {
+      range_first = c;
+      continue;
+    }
+    const char32_t first = name.ends_with(", Last>") ? range_first : c;
+    for (char32_t each = first; each <= c; ++each) {
+      if (assigned[each]) {
+        categories[each] = {category[0], category[1]};
+      }
+    }
+  }
+  return categories;
+}
