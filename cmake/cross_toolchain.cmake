@@ -1,9 +1,20 @@
 # SPDX-License-Identifier: MIT
-# What every cross build shares, for the toolchain files that set
-# VELMORA_CROSS_TRIPLE (the prefix of Debian's cross compilers, such as
-# s390x-linux-gnu), VELMORA_CROSS_PROCESSOR and VELMORA_CROSS_QEMU (the
-# qemu-user program that runs what is built). qemu finds the target's
-# libraries below the cross toolchain's own root.
+# The toolchain of every cross build, with Debian's cross compilers. The
+# preset names the machine in three cache variables, and nothing else
+# differs between the cross builds:
+#   VELMORA_CROSS_TRIPLE     the prefix of the cross compilers (s390x-linux-gnu)
+#   VELMORA_CROSS_PROCESSOR  the machine's processor, CMAKE_SYSTEM_PROCESSOR
+#   VELMORA_CROSS_QEMU       the qemu-user program that runs what is built
+# qemu finds the target's libraries below the cross toolchain's own root.
+foreach(setting VELMORA_CROSS_TRIPLE VELMORA_CROSS_PROCESSOR VELMORA_CROSS_QEMU)
+  if(NOT ${setting})
+    message(FATAL_ERROR "A cross build names its machine: ${setting} is not set")
+  endif()
+endforeach()
+# CMake's checks of the compiler build in projects of their own, which see
+# these only when passed on.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES
+  VELMORA_CROSS_TRIPLE VELMORA_CROSS_PROCESSOR VELMORA_CROSS_QEMU)
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${VELMORA_CROSS_PROCESSOR})
 set(CMAKE_C_COMPILER ${VELMORA_CROSS_TRIPLE}-gcc)
