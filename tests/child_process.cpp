@@ -45,7 +45,7 @@ sigset_t only(int signal) {
 
 bool velmora_is_wrapped() { return std::getenv("VELMORA_WRAPPER") != nullptr; }
 
-bool built_with_address_sanitizer() {
+constexpr bool built_with_address_sanitizer() {
 #if defined(__SANITIZE_ADDRESS__)
   return true;
 #elif defined(__has_feature)
@@ -447,7 +447,7 @@ std::optional<std::string> cannot_run(test_need need) {
       if (!wrapped.empty()) {
         return wrapped + ", which needs more address space than the game";
       }
-      if (built_with_address_sanitizer()) {
+      if constexpr (built_with_address_sanitizer()) {
         return std::string(
             "AddressSanitizer needs more address space than "
             "the game");
