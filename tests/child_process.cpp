@@ -73,6 +73,8 @@ bool on_path(std::string_view program) {
 // terminal the game gets.
 struct pseudo_terminal {
   unique_fd master;
+  // Read through std::optional's ->, which cppcheck 2.10 does not follow.
+  // cppcheck-suppress unusedStructMember
   std::string path;
 };
 
