@@ -46,7 +46,7 @@ sigset_t only(int signal) {
 bool velmora_is_wrapped() { return std::getenv("VELMORA_WRAPPER") != nullptr; }
 
 constexpr bool built_with_address_sanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef __SANITIZE_ADDRESS__
   return true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -464,7 +464,7 @@ std::optional<std::string> cannot_run(test_need need) {
       }
       break;
     case test_need::plain_exit:
-#if defined(VELMORA_COVERAGE_BUILD)
+#ifdef VELMORA_COVERAGE_BUILD
       return std::string("the game writes gcov's counters when it exits");
 #else
       break;
