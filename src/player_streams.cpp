@@ -146,13 +146,12 @@ bool grow(line_reader& reader) {
   if (capacity <= reader.capacity) {
     return false;  // GCOVR_EXCL_LINE: wraps only past any address space
   }
-  char* const grown =
-      static_cast<char*>(std::realloc(reader.bytes.get(), capacity));
+  void* const grown = std::realloc(reader.bytes.get(), capacity);
   if (grown == nullptr) {
     return false;
   }
   static_cast<void>(reader.bytes.release());
-  reader.bytes.reset(grown);
+  reader.bytes.reset(static_cast<char*>(grown));
   reader.capacity = capacity;
   return true;
 }
