@@ -4,6 +4,7 @@
 #include <climits>
 
 #include <algorithm>
+#include <cassert>
 
 #include "decimal_value.h"
 #include "utf8_text.h"
@@ -134,5 +135,7 @@ NumberOrStop ask_number(player_streams& io) {
   if (!number) {
     return stop_signal{};
   }
+  // In the range of 32-bit numbers, a number is taken with its value.
+  assert(number->value);
   return *number->value;
 }
