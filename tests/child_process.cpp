@@ -564,8 +564,9 @@ child_process::~child_process() {
   if (pid > 0) {
     try {
       static_cast<void>(reap(pid, std::chrono::steady_clock::now()));
-    } catch (const std::system_error&) {
-      // The child is gone already: there is nothing left to wait for.
+    } catch (const std::system_error&) {  // NOLINT(bugprone-empty-catch)
+      // The child is gone already: there is nothing left to wait for, and a
+      // destructor may not throw.
     }
   }
 }
