@@ -4,6 +4,7 @@
 #include <climits>
 
 #include <algorithm>
+#include <cassert>
 
 #include "decimal_value.h"
 #include "utf8_text.h"
@@ -66,12 +67,11 @@ std::optional<std::string_view> read_digits(std::string_view text) {
          text[first_significant] == '0') {
     ++first_significant;
   }
-  for (std::size_t at = first_significant; at < text.size(); ++at) {
-    if (!is_ascii_digit(text[at])) {
-      return std::nullopt;
-    }
+  const std::string_view significant = text.substr(first_significant);
+  if (!std::all_of(significant.begin(), significant.end(), is_ascii_digit)) {
+    return std::nullopt;
   }
-  return text.substr(first_significant);
+  return significant;
 }
 
 std::optional<std::uint32_t> read_number(std::string_view text) {
@@ -135,5 +135,7 @@ NumberOrStop ask_number(player_streams& io) {
   if (!number) {
     return stop_signal{};
   }
+  // In the range of 32-bit numbers, a number is taken with its value.
+  assert(number->value);
   return *number->value;
 }

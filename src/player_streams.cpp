@@ -146,6 +146,9 @@ bool grow(line_reader& reader) {
   if (capacity <= reader.capacity) {
     return false;  // GCOVR_EXCL_LINE: wraps only past any address space
   }
+  // The block goes to reader.bytes, which frees it, as cppcheck 2.17 does
+  // not see: it would have it point to const.
+  // cppcheck-suppress constVariablePointer
   void* const grown = std::realloc(reader.bytes.get(), capacity);
   if (grown == nullptr) {
     return false;

@@ -31,7 +31,7 @@ inline constexpr std::size_t first_read_size = std::size_t{64} << 10U;
 // up to 63 bytes more than the line.
 struct line_reader {
   struct release {
-    void operator()(char* bytes) const { std::free(bytes); }
+    void operator()(char* block) const { std::free(block); }
   };
   int fd = -1;
   // The buffer's first size, and the most one read asks for. The game keeps

@@ -45,8 +45,8 @@ sigset_t only(int signal) {
 
 bool velmora_is_wrapped() { return std::getenv("VELMORA_WRAPPER") != nullptr; }
 
-bool built_with_address_sanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
+constexpr bool built_with_address_sanitizer() {
+#ifdef __SANITIZE_ADDRESS__
   return true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -73,6 +73,8 @@ bool on_path(std::string_view program) {
 // terminal the game gets.
 struct pseudo_terminal {
   unique_fd master;
+  // Read through std::optional's ->, which cppcheck 2.10 does not follow.
+  // cppcheck-suppress unusedStructMember
   std::string path;
 };
 
@@ -447,7 +449,7 @@ std::optional<std::string> cannot_run(test_need need) {
       if (!wrapped.empty()) {
         return wrapped + ", which needs more address space than the game";
       }
-      if (built_with_address_sanitizer()) {
+      if constexpr (built_with_address_sanitizer()) {
         return std::string(
             "AddressSanitizer needs more address space than "
             "the game");
@@ -462,7 +464,7 @@ std::optional<std::string> cannot_run(test_need need) {
       }
       break;
     case test_need::plain_exit:
-#if defined(VELMORA_COVERAGE_BUILD)
+#ifdef VELMORA_COVERAGE_BUILD
       return std::string("the game writes gcov's counters when it exits");
 #else
       break;
@@ -562,8 +564,9 @@ child_process::~child_process() {
   if (pid > 0) {
     try {
       static_cast<void>(reap(pid, std::chrono::steady_clock::now()));
-    } catch (const std::system_error&) {
-      // The child is gone already: there is nothing left to wait for.
+    } catch (const std::system_error&) {  // NOLINT(bugprone-empty-catch)
+      // The child is gone already: there is nothing left to wait for, and a
+      // destructor may not throw.
     }
   }
 }

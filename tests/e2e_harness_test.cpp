@@ -115,26 +115,26 @@ TEST(Harness, KillsAGameItGivesUpOnWithAllItWasStartedBehind) {
 
 // Whether a process that is not a zombie is in one of `groups`.
 bool any_alive_in(const std::vector<pid_t>& groups) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) {
-      continue;
-    }
-    std::ifstream file(entry.path() / "stat");
-    std::string stat;
-    std::getline(file, stat);
-    // After the command's name, in parentheses: the state, the parent's
-    // process ID and the process group's.
-    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
-    char state = 0;
-    pid_t parent = 0;
-    pid_t group = 0;
-    if (fields >> state >> parent >> group && state != 'Z' &&
-        std::find(groups.begin(), groups.end(), group) != groups.end()) {
-      return true;
-    }
-  }
-  return false;
+  const auto alive_in_groups =
+      [&groups](const std::filesystem::directory_entry& entry) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+          return false;
+        }
+        std::ifstream file(entry.path() / "stat");
+        std::string stat;
+        std::getline(file, stat);
+        // After the command's name, in parentheses: the state, the parent's
+        // process ID and the process group's.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+        char state = 0;
+        pid_t parent = 0;
+        pid_t group = 0;
+        return fields >> state >> parent >> group && state != 'Z' &&
+               std::find(groups.begin(), groups.end(), group) != groups.end();
+      };
+  return std::any_of(std::filesystem::directory_iterator("/proc"),
+                     std::filesystem::directory_iterator(), alive_in_groups);
 }
 
 // Run only by KillsEveryGameWhenTheTestProgramIsKilled, as the test program
@@ -150,7 +150,7 @@ TEST(Harness, DISABLED_HoldsGamesUntilKilled) {
       start_velmora({.in = stream_plan::given(STDIN_FILENO),
                      .prefix = {"sh", "-c", "\"$@\"; exit $?", "sh"}}));
   std::string groups = "groups:";
-  for (child_process& game : games) {
+  for (const child_process& game : games) {
     std::string out;
     ASSERT_TRUE(read_until(game.from_stdout.get(), out, welcome, deadline));
     groups += " " + std::to_string(game.pid);
@@ -187,6 +187,8 @@ TEST(Harness, KillsEveryGameWhenTheTestProgramIsKilled) {
   EXPECT_EQ(SIGKILL, finish(program, "", deadline).signal);
   // The games, whose input is still open, would wait for good.
   const auto bound = clock_type::now() + std::chrono::seconds(10);
+  // /proc changes from one look to the next, as cppcheck 2.17 does not see.
+  // cppcheck-suppress knownConditionTrueFalse
   while (any_alive_in(groups) && clock_type::now() < bound) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

@@ -61,7 +61,7 @@ TEST(Memory, JudgesALongLineInLittleMoreThanTwiceItsLength) {
   }
   constexpr std::size_t length = std::size_t{60} << 20U;
   child_plan plan;
-  plan.address_space_limit = 2 * length + (std::size_t{8} << 20U);
+  plan.address_space_limit = (2 * length) + (std::size_t{8} << 20U);
   // NOLINTNEXTLINE(bugprone-string-constructor): 60 MiB on purpose
   const std::string line(length, 'x');
   const child_outcome outcome =

@@ -61,7 +61,7 @@ session_case complaints_at_the_end_of_a_pipe(std::size_t pipe_size,
   session_case game{"", "1\n", welcome + zero_question, ""};
   const std::size_t first_complaint =
       a_byte_short ? pipe_size - 1 : pipe_size + 12;
-  const std::size_t next_complaint = 2 * page + 1;
+  const std::size_t next_complaint = (2 * page) + 1;
   for (const std::size_t complaint : {first_complaint, next_complaint}) {
     const std::string line =
         std::string(complaint - not_a_number.size() - 1, 'c') + "\n";
@@ -195,7 +195,7 @@ std::chrono::duration<double> children_cpu_time() {
   ::getrusage(RUSAGE_CHILDREN, &usage);
   const auto seconds = [](const timeval& time) {
     return static_cast<double>(time.tv_sec) +
-           static_cast<double>(time.tv_usec) / 1e6;
+           (static_cast<double>(time.tv_usec) / 1e6);
   };
   return std::chrono::duration<double>(seconds(usage.ru_utime) +
                                        seconds(usage.ru_stime));

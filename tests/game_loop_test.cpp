@@ -63,7 +63,7 @@ TEST(DrawBelow, ShowsNoModuloBiasAboveTwoToThe31) {
     ++thirds[n / third];
   }
   EXPECT_LE(chi_squared(thirds, draws), 13.82);  // 2 degrees of freedom
-  EXPECT_GT(highest, limit - limit / 1000);
+  EXPECT_GT(highest, limit - (limit / 1000));
 }
 
 TEST(Messages, AreWrittenInDecimalWithTheBinaryForm) {

@@ -168,19 +168,19 @@ TEST(JudgeLine, TrimsTheRawLineBeforeReadingIt) {
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(testing::PrintToString(sample.raw_line));
-    const line_contents contents = judge_line(sample.raw_line);
-    EXPECT_EQ(sample.contents.what, contents.what);
-    EXPECT_EQ(sample.contents.digits, contents.digits);
-    EXPECT_EQ(sample.contents.valid_utf8, contents.valid_utf8);
+    const line_contents judged = judge_line(sample.raw_line);
+    EXPECT_EQ(sample.contents.what, judged.what);
+    EXPECT_EQ(sample.contents.digits, judged.digits);
+    EXPECT_EQ(sample.contents.valid_utf8, judged.valid_utf8);
   }
 }
 
 TEST(JudgeLine, ReturnsTheDigitsAsAViewIntoTheLine) {
   const std::string line = " 0012345678901234567890 \n";
-  const line_contents contents = judge_line(line);
-  ASSERT_EQ(line_contents::kind::number, contents.what);
-  EXPECT_EQ(line.data() + 3, contents.digits.data());
-  EXPECT_EQ(20U, contents.digits.size());
+  const line_contents judged = judge_line(line);
+  ASSERT_EQ(line_contents::kind::number, judged.what);
+  EXPECT_EQ(line.data() + 3, judged.digits.data());
+  EXPECT_EQ(20U, judged.digits.size());
 }
 
 TEST(Complain, QuotesTheRawLineOnAPipeAndOnATerminal) {

@@ -107,7 +107,7 @@ std::optional<model_number> model_reading(std::string_view text) {
       return std::nullopt;
     }
     number.value = std::min<std::uint64_t>(
-        number.value * 10 + static_cast<std::uint64_t>(c - '0'), 1ULL << 32U);
+        (number.value * 10) + static_cast<std::uint64_t>(c - '0'), 1ULL << 32U);
     if (number.value == 0) {
       ++leading_zeros;
     }
