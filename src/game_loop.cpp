@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "game_loop.h"
 
-#include <sys/random.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
@@ -58,10 +59,13 @@ struct entropy_seed {
   // nothing and is made again for the same bytes, and a short one is
   // followed by a call for the rest. A call that gives nothing, which the
   // system should never answer, would give nothing again: it is a failure,
-  // as an input error.
+  // as an input error. The bytes come from the kernel's own call, not from
+  // the C library's getrandom, which from glibc 2.41 on may serve them from
+  // the vDSO: the seed is read once, by one path on every C library, and
+  // what ends the call is the kernel's answer.
   static void fill_with_entropy(std::span<std::byte> bytes) {
     while (!bytes.empty()) {
-      const ssize_t got = ::getrandom(bytes.data(), bytes.size(), 0);
+      const long got = ::syscall(SYS_getrandom, bytes.data(), bytes.size(), 0);
       if (got > 0) {
         bytes = bytes.subspan(static_cast<std::size_t>(got));
       } else if (got == 0 || errno != EINTR) {

@@ -118,9 +118,10 @@ TEST(Faults, FailsWhenStandardOutputReachesTheFileSizeLimit) {
 }
 
 // The number, as strace counts the calls of a kind, of the getrandom call
-// that seeds the game's engine: the C library's own calls, in the game and
-// in what starts it, come first, each asking for a few bytes without
-// waiting (GRND_NONBLOCK).
+// that seeds the game's engine: the one that asks for the most bytes, the
+// engine's whole state. The C library's own calls, in the game and in what
+// starts it, each ask for a few bytes (malloc's, and from glibc 2.41 on the
+// vDSO's own reseeding), before it or after it.
 int seeding_call() {
   const temporary_file trace;
   const child_plan plan{
@@ -128,17 +129,33 @@ int seeding_call() {
   EXPECT_EQ(0, run_velmora("1\nq\n", plan, fault_deadline).exit_status);
   std::istringstream calls(trace.contents());
   int number = 0;
+  int seeding = 0;
+  unsigned long most = 0;
   for (std::string call; std::getline(calls, call);) {
-    if (call.find("getrandom(") == std::string::npos) {
+    // getrandom(BUFFER, SIZE, FLAGS) = RESULT, where BUFFER, the bytes
+    // given, may hold anything: SIZE is read from the end.
+    const std::size_t end = call.rfind(") = ");
+    if (call.find("getrandom(") == std::string::npos ||
+        end == std::string::npos) {
       continue;
     }
     ++number;
-    if (call.find("GRND_NONBLOCK") == std::string::npos) {
-      return number;
+    const std::size_t flags = call.rfind(", ", end);
+    const std::size_t size = call.rfind(", ", flags - 1);
+    if (flags == std::string::npos || size == std::string::npos) {
+      continue;
+    }
+    const unsigned long asked = std::stoul(call.substr(size + 2));
+    if (asked > most) {
+      most = asked;
+      seeding = number;
     }
   }
-  ADD_FAILURE() << "no call seeds the engine:\n" << trace.contents();
-  return 1;
+  if (seeding == 0) {
+    ADD_FAILURE() << "no call seeds the engine:\n" << trace.contents();
+    return 1;
+  }
+  return seeding;
 }
 
 TEST(Faults, EndsWellWhateverACallReturns) {
