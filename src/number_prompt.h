@@ -23,7 +23,8 @@ using NumberOrStop = std::variant<std::uint32_t, stop_signal>;
 // from the same stream.
 using DigitsOrStop = std::variant<std::string_view, stop_signal>;
 
-// Exact and case-sensitive.
+// Each is matched exactly, case included, by a line once the white space
+// around it is trimmed (judge_line): " quit " stops, "Quit" does not.
 inline constexpr std::array<std::string_view, 5> stop_words{"quit", ":q", "q",
                                                             "stop", "exit"};
 
