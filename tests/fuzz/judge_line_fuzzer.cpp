@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // One fixture serves every input: its standard error is emptied each time.
   static stream_fixture io("");
   stream_fixture::empty(io.streams().err);
-  write_not_a_number(io.streams(), raw_line, contents.valid_utf8);
+  write_not_a_number(io.streams(), raw_line);
   const std::string complaint = io.err();
   const std::string suffix(complaint_suffix);
   using kind = line_contents::kind;
@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // On a terminal, no byte of the line reaches it as a control.
   stream_fixture::empty(io.streams().err);
   io.streams().err_is_terminal = true;
-  write_not_a_number(io.streams(), raw_line, contents.valid_utf8);
+  write_not_a_number(io.streams(), raw_line);
   io.streams().err_is_terminal = false;
   const std::string on_terminal = io.err();
   const std::vector<bool>& invisible = invisible_characters();
@@ -174,8 +174,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::optional<std::vector<char32_t>> code_points = decode(raw_line);
   require(is_valid_utf8(raw_line) == code_points.has_value(),
           "UTF-8 checking agrees with a decoder");
-  require(contents.valid_utf8 == code_points.has_value(),
-          "the judging tells whether the line is valid UTF-8");
   require(decode(quoted_text(raw_line, longest_quoted_character)).has_value(),
           "a text quoted in the smallest pieces is valid UTF-8");
   if (!code_points) {
