@@ -19,8 +19,10 @@ namespace {
 bool grow(line_reader& reader) {
   const std::size_t capacity =
       reader.capacity == 0 ? reader.first_size : 2 * reader.capacity;
-  if (capacity <= reader.capacity) {
-    return false;  // GCOVR_EXCL_LINE: wraps only past any address space
+  // The size doubled wraps only past any address space, which no test can
+  // fill.
+  if (capacity <= reader.capacity) {  // GCOVR_EXCL_BR_LINE: as said above
+    return false;                     // GCOVR_EXCL_LINE: as said above
   }
   // The block goes to reader.bytes, which frees it, as cppcheck 2.17 does
   // not see: it would have it point to const.

@@ -278,7 +278,9 @@ std::string_view quoted_form(std::string_view bytes, utf8_unit unit,
     return character;
   }
   const char32_t c = code_point_of(character);
-  switch (kind_on_terminal(c)) {
+  // The switch's edge for a value that is no kind, which g++ counts as a
+  // branch, is never taken: kind_on_terminal returns one of the three.
+  switch (kind_on_terminal(c)) {  // GCOVR_EXCL_BR_LINE: no fourth kind
     case terminal_kind::printed:
       break;
     case terminal_kind::control:
