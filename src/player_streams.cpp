@@ -3,11 +3,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
-#include <cassert>
-#include <span>
-
 #include "system_calls.h"
 
 namespace {
@@ -21,17 +16,6 @@ std::string_view line_feed_owed(player_streams& io, bool to_terminal) {
   }
   io.screen_line_open = false;
   return "\n";
-}
-
-// Writes the line feed owed to a terminal, then `parts`, to `fd` in one
-// message. Returns 0, or the errno of the failure.
-int write_owed_and(player_streams& io, int fd, bool to_terminal,
-                   std::initializer_list<std::string_view> parts) {
-  std::array<std::string_view, most_parts> message;
-  assert(parts.size() < message.size() && "four parts at the most");
-  message[0] = line_feed_owed(io, to_terminal);
-  std::copy(parts.begin(), parts.end(), message.begin() + 1);
-  return write_all(fd, std::span(message).first(1 + parts.size()));
 }
 
 }  // namespace
@@ -58,15 +42,16 @@ std::optional<std::string_view> read_line(player_streams& io) {
 
 void write_message(player_streams& io,
                    std::initializer_list<std::string_view> parts) {
-  if (const int error = write_owed_and(io, io.out, io.out_is_terminal, parts);
-      error != 0) {
+  const std::string_view line_feed = line_feed_owed(io, io.out_is_terminal);
+  if (const int error = write_all(io.out, line_feed, parts); error != 0) {
     throw_failure("cannot write standard output", error);
   }
 }
 
 void write_diagnostic(player_streams& io,
                       std::initializer_list<std::string_view> parts) {
-  static_cast<void>(write_owed_and(io, io.err, io.err_is_terminal, parts));
+  const std::string_view line_feed = line_feed_owed(io, io.err_is_terminal);
+  static_cast<void>(write_all(io.err, line_feed, parts));
 }
 
 void end_streams(player_streams& io) {

@@ -80,21 +80,26 @@ ssize_t read_some(int fd, std::span<char> room) {
                  [&] { return ::read(fd, room.data(), room.size()); });
 }
 
-int write_all(int fd, std::span<const std::string_view> parts) {
-  assert(parts.size() <= most_parts && "five parts at the most");
-  std::array<iovec, most_parts> pieces;  // only the first `count` are used
+int write_all(int fd, std::string_view first,
+              std::initializer_list<std::string_view> rest) {
+  std::array<iovec, 5> pieces;  // only the first `count` are used
+  assert(rest.size() < pieces.size() && "four parts at the most");
   std::size_t count = 0;
   std::size_t unwritten = 0;
-  for (const std::string_view part : parts) {
+  const auto add = [&](std::string_view part) {
     if (!part.empty()) {
       pieces[count++] = {const_cast<char*>(part.data()), part.size()};
       unwritten += part.size();
     }
+  };
+  add(first);
+  for (const std::string_view part : rest) {
+    add(part);
   }
-  std::size_t first = 0;  // the first piece not yet written whole
+  std::size_t whole = 0;  // the first piece not yet written whole
   while (unwritten > 0) {
     const std::span<const iovec> left_to_write =
-        std::span(pieces).subspan(first, count - first);
+        std::span(pieces).subspan(whole, count - whole);
     const ssize_t written =
         retried(fd, POLLOUT, [&] { return write_once(fd, left_to_write); });
     if (written < 0) {
@@ -113,12 +118,12 @@ int write_all(int fd, std::span<const std::string_view> parts) {
     // A short write: go on from the first byte that did not leave, which
     // lies in a piece after the whole ones written.
     auto done = static_cast<std::size_t>(written);
-    while (done >= pieces[first].iov_len) {
-      done -= pieces[first].iov_len;
-      ++first;
+    while (done >= pieces[whole].iov_len) {
+      done -= pieces[whole].iov_len;
+      ++whole;
     }
-    pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + done;
-    pieces[first].iov_len -= done;
+    pieces[whole].iov_base = static_cast<char*>(pieces[whole].iov_base) + done;
+    pieces[whole].iov_len -= done;
   }
   return 0;
 }

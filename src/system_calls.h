@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -19,14 +20,12 @@
 // failure, of the read or of the wait.
 ssize_t read_some(int fd, std::span<char> room);
 
-// The most parts write_all takes.
-inline constexpr std::size_t most_parts = 5;
-
-// Writes `parts` to `fd`, one after the other, by the rule above: in one
-// call whenever the stream takes them whole. Empty parts are left out.
-// Returns 0, or the errno of the failure.
-// REQUIRES: parts.size() <= most_parts.
-int write_all(int fd, std::span<const std::string_view> parts);
+// Writes `first`, then `rest`, to `fd`, one after the other, by the rule
+// above: in one call whenever the stream takes them whole. Empty parts are
+// left out. Returns 0, or the errno of the failure.
+// REQUIRES: four parts at the most in `rest`.
+int write_all(int fd, std::string_view first,
+              std::initializer_list<std::string_view> rest);
 
 // Closes `fd`. On Linux the descriptor is gone even when close is
 // interrupted, so an interrupted close counts as done. Returns 0, or the

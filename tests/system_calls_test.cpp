@@ -53,7 +53,6 @@ TEST(WriteAll, WritesEveryPartInOrderThroughShortWritesAndWaits) {
   ASSERT_TRUE(make_nonblocking(pipe.write_end()));
   const std::string first(100'000, 'a');
   const std::string third(70'001, 'c');
-  const std::array<std::string_view, 5> parts{first, "", third, "d", "\n"};
   std::string read;
   std::thread reader([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -63,7 +62,7 @@ TEST(WriteAll, WritesEveryPartInOrderThroughShortWritesAndWaits) {
       read.append(buffer.data(), static_cast<std::size_t>(got));
     }
   });
-  const int error = write_all(pipe.write_end(), parts);
+  const int error = write_all(pipe.write_end(), first, {"", third, "d", "\n"});
   ::close(pipe.ends[1]);
   pipe.ends[1] = -1;
   reader.join();
@@ -72,15 +71,13 @@ TEST(WriteAll, WritesEveryPartInOrderThroughShortWritesAndWaits) {
 }
 
 TEST(WriteAll, ReportsTheFailureOfTheStream) {
-  const std::array<std::string_view, 2> parts{"lost", "\n"};
-  EXPECT_EQ(EBADF, write_all(-1, parts));
+  EXPECT_EQ(EBADF, write_all(-1, "lost", {"\n"}));
   const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
-  EXPECT_EQ(ENOSPC, write_all(full, parts));
+  EXPECT_EQ(ENOSPC, write_all(full, "lost", {"\n"}));
   ::close(full);
   // Nothing to write is no call at all.
-  const std::array<std::string_view, 2> empty{"", ""};
-  EXPECT_EQ(0, write_all(-1, empty));
+  EXPECT_EQ(0, write_all(-1, "", {""}));
 }
 
 TEST(ReadSome, WaitsForAnInputThatIsNotReady) {
