@@ -16,12 +16,14 @@ inline constexpr std::size_t first_read_size = std::size_t{64} << 10U;
 // A reader of the lines of the input `fd`. The buffer grows with the longest
 // line; `realloc` moves a large block's pages rather than copying them, so
 // that a line of any length costs about its own length in memory. Each read
-// lands at the place in a 64-byte cache line that its place in the input
-// gives it (`position` modulo 64): for a file, and for a pipe written a page
-// at a time, that is the place the bytes have in the kernel's own copy, from
-// which the kernel copies them fastest (bench/run's figures for a long line
-// show how much). So the buffer may hold up to 63 bytes more than the line.
-// Where `position` is wrong, the reads are as right, only slower.
+// lands at the place in a 64-byte cache line that its bytes have in the
+// kernel's own copy of the input, from which the kernel copies them fastest
+// (bench/run's figures for a long line, from a file and through a pipe,
+// show how much): `position` modulo 64. That is exact for a file, whose
+// offset `position` starts at; for a pipe it takes the writer to have
+// filled whole pages, as a writer of large blocks does. Where it does not
+// hold, the lines read are the same, only copied more slowly. So the buffer
+// may hold up to 63 bytes more than the line.
 struct line_reader {
   struct release {
     void operator()(char* block) const { std::free(block); }
@@ -37,8 +39,8 @@ struct line_reader {
   std::size_t start = 0;   // the first byte not yet handed out as a line
   std::size_t filled = 0;  // the bytes read so far
   // Where the next byte read stands in the input: the input's offset when
-  // the reader was made (0 for an input that cannot seek), plus the bytes
-  // read since.
+  // the reading began (offset_of: 0 for an input that cannot seek), plus
+  // the bytes read since.
   std::size_t position = 0;
   bool ended = false;  // a read found the end of the input
 };
