@@ -127,7 +127,7 @@ std::optional<std::string_view> read_line(line_reader& reader) {
   }
 }
 
-std::size_t offset_of(int fd) {
+std::size_t offset_of(int fd) noexcept {
   const off_t offset = ::lseek(fd, 0, SEEK_CUR);
   return offset < 0 ? 0 : static_cast<std::size_t>(offset);
 }

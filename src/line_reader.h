@@ -62,7 +62,7 @@ bool reserve_first_read(line_reader& reader);
 
 // The offset of the open file `fd` now, where a reader of it starts; 0 when
 // it cannot seek (a pipe, a terminal).
-std::size_t offset_of(int fd);
+std::size_t offset_of(int fd) noexcept;
 
 // Moves the offset of the reader's input back to just past the last line
 // handed out, so that whatever reads the same open file next gets every byte
