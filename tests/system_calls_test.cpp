@@ -84,13 +84,15 @@ TEST(ReadSome, WaitsForAnInputThatIsNotReady) {
   pipe_ends pipe;
   ASSERT_GE(pipe.read_end(), 0);
   ASSERT_TRUE(make_nonblocking(pipe.read_end()));
+  ssize_t sent = 0;
   std::thread writer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    static_cast<void>(::write(pipe.write_end(), "5\n", 2));
+    sent = ::write(pipe.write_end(), "5\n", 2);
   });
   std::array<char, 16> room{};
   const ssize_t got = read_some(pipe.read_end(), room);
   writer.join();
+  EXPECT_EQ(2, sent);
   EXPECT_EQ(2, got);
   EXPECT_EQ("5\n", std::string_view(room.data(), 2));
   errno = 0;
