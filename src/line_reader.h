@@ -22,8 +22,8 @@ inline constexpr std::size_t first_read_size = std::size_t{64} << 10U;
 // show how much): `position` modulo 64. That is exact for a file, whose
 // offset `position` starts at; for a pipe it takes the writer to have
 // filled whole pages, as a writer of large blocks does. Where it does not
-// hold, the lines read are the same, only copied more slowly. So the buffer
-// may hold up to 63 bytes more than the line.
+// hold, the lines read are the same; only the copy may be slower. So the
+// buffer may hold up to 63 bytes more than the line.
 struct line_reader {
   struct release {
     void operator()(char* block) const { std::free(block); }
