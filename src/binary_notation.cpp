@@ -7,8 +7,8 @@
 
 #include "decimal_value.h"
 
-binary_digits binary_text(std::uint32_t n) {
-  binary_digits text;
+binary_numeral binary_text(std::uint32_t n) {
+  binary_numeral text;
   char* const first = text.digits.data();
   const std::to_chars_result written =
       std::to_chars(first, first + text.digits.size(), n, 2);

@@ -9,8 +9,9 @@
 #include <optional>
 #include <string_view>
 
-// The binary text of a 32-bit number, held by value: 32 digits at most.
-struct binary_digits {
+// The binary numeral of a 32-bit number, its binary text held by value: 32
+// digits at most.
+struct binary_numeral {
   std::array<char, 32> digits{};
   std::size_t size = 0;
 
@@ -19,15 +20,16 @@ struct binary_digits {
 
 // Returns `n` in base 2: the digits "0" and "1" only, most significant first,
 // with no leading zeros, prefix or sign. The text of 0 is "0".
-binary_digits binary_text(std::uint32_t n);
+binary_numeral binary_text(std::uint32_t n);
 
-// The highest number whose binary text has an expected answer: its text,
-// ten ones, is 1111111111 in decimal, and the eleven digits of 1024 and
-// every number above it make more than 4294967295.
-inline constexpr std::uint32_t highest_with_expected_answer = 1023;
+// The highest number whose expected answer fits in 32 bits: its text, ten
+// ones, is 1111111111 in decimal, and the eleven digits of 1024 and every
+// number above it make more than 4294967295. The game asks for the answer to
+// a number above it as digits of any length, compared with its binary text.
+inline constexpr std::uint32_t highest_with_32_bit_answer = 1023;
 
 // Returns the unsigned 32-bit number that `text`, a binary text, denotes
 // when read as a decimal numeral (for "101", one hundred and one), as
-// decimal_value reads it. The texts of 0 to highest_with_expected_answer
+// decimal_value reads it. The texts of 0 to highest_with_32_bit_answer
 // always have one; the longer texts of the numbers above it yield nullopt.
 std::optional<std::uint32_t> expected_answer(std::string_view text);

@@ -17,19 +17,18 @@
 
 #include "binary_notation.h"
 #include "number_prompt.h"
+#include "system_calls.h"
 
 namespace {
 
-// Returns the upward limit, or nullopt when the player stops instead. A limit
-// of 0 leaves nothing to draw, so it is refused and asked for again.
-std::optional<std::uint32_t> ask_upper_limit(player_streams& io) {
+// Returns the upward limit, or the stop signal when the player stops
+// instead. A limit of 0 leaves nothing to draw, so it is refused and asked
+// for again.
+NumberOrStop ask_upper_limit(player_streams& io) {
   for (;;) {
     const NumberOrStop limit = ask_number(io);
-    if (std::holds_alternative<stop_signal>(limit)) {
-      return std::nullopt;
-    }
-    if (std::get<std::uint32_t>(limit) != 0) {
-      return std::get<std::uint32_t>(limit);
+    if (limit != NumberOrStop{0U}) {
+      return limit;
     }
     write_diagnostic(io, {limit_too_low_message});
   }
@@ -59,10 +58,11 @@ struct entropy_seed {
   // nothing and is made again for the same bytes, and a short one is
   // followed by a call for the rest. A call that gives nothing, which the
   // system should never answer, would give nothing again: it is a failure,
-  // as an input error. The bytes come from the kernel's own call, not from
-  // the C library's getrandom, which from glibc 2.41 on may serve them from
-  // the vDSO: the seed is read once, by one path on every C library, and
-  // what ends the call is the kernel's answer.
+  // as an input error. The call is the system call itself, made through
+  // syscall(2), so that it is always a system call that strace sees and can
+  // make fail: the fault tests (tests/e2e_faults_test.cpp) find the seeding
+  // by it and inject its failures there. The C library's getrandom may serve
+  // the bytes without one.
   static void fill_with_entropy(std::span<std::byte> bytes) {
     while (!bytes.empty()) {
       const long got = ::syscall(SYS_getrandom, bytes.data(), bytes.size(), 0);
@@ -93,23 +93,23 @@ void append(game_message& message, std::uint32_t n) {
 }
 
 // Reads the answer to the question whose binary text is `binary` and tells
-// whether it is right; nullopt when the player stops instead. In the range
-// of a 32-bit number the answer is compared with `expected`, the expected
-// answer; in a range of any size its digits are compared with the binary
+// whether it is right, or returns the stop signal when the player stops
+// instead. A number with an expected answer (`expected`) is answered with a
+// 32-bit number, compared with it; one without, whose expected answer would
+// not fit in 32 bits, with digits of any length, compared with its binary
 // text.
-std::optional<bool> ask_answer(player_streams& io, number_range range,
-                               std::string_view binary,
-                               std::optional<std::uint32_t> expected) {
-  if (range == number_range::fits_32_bits) {
+or_stop<bool> ask_answer(player_streams& io, std::string_view binary,
+                         std::optional<std::uint32_t> expected) {
+  if (expected) {
     const NumberOrStop answer = ask_number(io);
     if (std::holds_alternative<stop_signal>(answer)) {
-      return std::nullopt;
+      return stop_signal{};
     }
-    return std::get<std::uint32_t>(answer) == expected;
+    return std::get<std::uint32_t>(answer) == *expected;
   }
-  const DigitsOrStop answer = ask_digits(io, range);
+  const or_stop<std::string_view> answer = ask_digits(io);
   if (std::holds_alternative<stop_signal>(answer)) {
-    return std::nullopt;
+    return stop_signal{};
   }
   return std::get<std::string_view>(answer) == binary;
 }
@@ -149,26 +149,21 @@ game_message verdict_for(bool right, std::uint32_t n, std::string_view binary) {
 
 void play_game(player_streams& io, random_engine& engine) {
   write_message(io, {welcome_message});
-  const std::optional<std::uint32_t> upper_limit = ask_upper_limit(io);
-  if (!upper_limit) {
+  const NumberOrStop upper_limit = ask_upper_limit(io);
+  if (std::holds_alternative<stop_signal>(upper_limit)) {
     return;
   }
   for (;;) {
-    const std::uint32_t n = draw_below(*upper_limit, engine);
-    const binary_digits binary = binary_text(n);
-    const std::optional<std::uint32_t> expected =
-        expected_answer(binary.view());
-    // Up to the bound, the answer is a 32-bit number; above it, the expected
-    // answer would not fit in one, and the answer may have any length.
-    const number_range range = n <= highest_with_expected_answer
-                                   ? number_range::fits_32_bits
-                                   : number_range::any_size;
+    const std::uint32_t n =
+        draw_below(std::get<std::uint32_t>(upper_limit), engine);
+    const binary_numeral binary = binary_text(n);
     write_message(io, {question_for(n).view()});
-    const std::optional<bool> right =
-        ask_answer(io, range, binary.view(), expected);
-    if (!right) {
+    const or_stop<bool> right =
+        ask_answer(io, binary.view(), expected_answer(binary.view()));
+    if (std::holds_alternative<stop_signal>(right)) {
       return;
     }
-    write_message(io, {verdict_for(*right, n, binary.view()).view()});
+    write_message(
+        io, {verdict_for(std::get<bool>(right), n, binary.view()).view()});
   }
 }

@@ -33,7 +33,10 @@ int main() {
     // whatever reads the input next.
     end_streams(io);
     return EXIT_SUCCESS;
-  } catch (const std::bad_alloc&) {
+    // The catches' edge for an exception of neither type, which g++ counts
+    // as a branch of the first, is never taken: nothing the game calls
+    // throws anything but a std::exception.
+  } catch (const std::bad_alloc&) {  // GCOVR_EXCL_BR_LINE: as said above
     write_diagnostic(io, {out_of_memory});
   } catch (const std::exception& failure) {
     write_diagnostic(io, {"velmora: ", failure.what(), "\n"});

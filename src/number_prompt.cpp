@@ -4,7 +4,6 @@
 #include <climits>
 
 #include <algorithm>
-#include <cassert>
 
 #include "decimal_value.h"
 #include "utf8_text.h"
@@ -13,42 +12,40 @@ namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A number the prompt takes: its digits, and in the range of 32-bit numbers
-// its value.
-struct number_taken {
-  std::string_view digits;
-  std::optional<std::uint32_t> value;
-};
-
-// ask_digits, which gives the value of a 32-bit number besides, so that it
-// is read once; nullopt when the player stops.
-std::optional<number_taken> ask(player_streams& io, number_range range) {
+// Reads lines until one holds a number whose digits `value_of` takes, and
+// returns what it makes of them, or until the player stops. The one step in
+// which ask_digits and ask_number differ is `value_of`.
+template <typename Value>
+or_stop<Value> ask_for_value(
+    player_streams& io, std::optional<Value> (*value_of)(std::string_view)) {
   for (;;) {
     const std::optional<std::string_view> line = read_line(io);
     if (!line) {
       write_message(io, {stopping_message});
-      return std::nullopt;
+      return stop_signal{};
     }
     const line_contents contents = judge_line(*line);
-    switch (contents.what) {
+    // The switch's edge for a value that is no kind, which g++ counts as a
+    // branch, is never taken: judge_line returns one of the three.
+    switch (contents.what) {  // GCOVR_EXCL_BR_LINE: no fourth kind
       case line_contents::kind::number:
-        // The only step in which the two ranges differ.
-        if (range == number_range::any_size) {
-          return number_taken{contents.digits, std::nullopt};
-        }
-        if (const std::optional<std::uint32_t> value =
-                decimal_value(contents.digits)) {
-          return number_taken{contents.digits, value};
+        if (const std::optional<Value> value = value_of(contents.digits)) {
+          return *value;
         }
         break;
       case line_contents::kind::stop_word:
         write_message(io, {stopping_message});
-        return std::nullopt;
+        return stop_signal{};
       case line_contents::kind::other:
         break;
     }
-    write_not_a_number(io, *line, contents.valid_utf8);
+    write_not_a_number(io, *line);
   }
+}
+
+// The digits of a number of any length, as they are.
+std::optional<std::string_view> digits_as_read(std::string_view digits) {
+  return digits;
 }
 
 }  // namespace
@@ -90,25 +87,24 @@ bool is_stop_word(std::string_view text) {
 line_contents judge_line(std::string_view raw_line) {
   // Trimming takes only well-formed white space from either end, and digits
   // and stop words are ASCII: a line that holds either is well-formed UTF-8
-  // throughout, and only a line that holds neither needs the check.
+  // throughout, so a line that is not is other without a check of its own.
   const std::string_view text = trim_white_space(raw_line);
   if (const std::optional<std::string_view> digits = read_digits(text)) {
-    return {line_contents::kind::number, *digits, true};
+    return {line_contents::kind::number, *digits};
   }
   if (is_stop_word(text)) {
-    return {line_contents::kind::stop_word, {}, true};
+    return {line_contents::kind::stop_word, {}};
   }
-  return {line_contents::kind::other, {}, is_valid_utf8(raw_line)};
+  return {line_contents::kind::other, {}};
 }
 
-void write_not_a_number(player_streams& io, std::string_view raw_line,
-                        bool valid_utf8) {
+void write_not_a_number(player_streams& io, std::string_view raw_line) {
   const quote_for where =
       io.err_is_terminal ? quote_for::terminal : quote_for::pipe;
-  // A line that needs no change is quoted from where it lies: a copy of a
+  // A line that needs no change is written from where it lies: a copy of a
   // long line would double what it costs. Any other is quoted a piece at a
   // time.
-  if (valid_utf8 && where == quote_for::pipe) {
+  if (where == quote_for::pipe && is_valid_utf8(raw_line)) {
     write_diagnostic(io, {raw_line, complaint_suffix});
     return;
   }
@@ -120,22 +116,10 @@ void write_not_a_number(player_streams& io, std::string_view raw_line,
   } while (!raw_line.empty());
 }
 
-DigitsOrStop ask_digits(player_streams& io, number_range range) {
-  const std::optional<number_taken> number = ask(io, range);
-  if (!number) {
-    return stop_signal{};
-  }
-  const number_taken& taken = *number;
-  return taken.digits;
+or_stop<std::string_view> ask_digits(player_streams& io) {
+  return ask_for_value<std::string_view>(io, digits_as_read);
 }
 
 NumberOrStop ask_number(player_streams& io) {
-  const std::optional<number_taken> number =
-      ask(io, number_range::fits_32_bits);
-  if (!number) {
-    return stop_signal{};
-  }
-  // In the range of 32-bit numbers, a number is taken with its value.
-  assert(number->value);
-  return *number->value;
+  return ask_for_value<std::uint32_t>(io, decimal_value);
 }

@@ -17,11 +17,12 @@ struct stop_signal {
   friend bool operator==(stop_signal, stop_signal) = default;
 };
 
-using NumberOrStop = std::variant<std::uint32_t, stop_signal>;
-// The digits of a number of any length, without their leading zeros, as a
-// view into the line they were read from: valid until the next line is read
-// from the same stream.
-using DigitsOrStop = std::variant<std::string_view, stop_signal>;
+// A result of the prompt, or the stop signal in its place: the one shape of
+// "a result or the stop" in the game.
+template <typename Result>
+using or_stop = std::variant<Result, stop_signal>;
+
+using NumberOrStop = or_stop<std::uint32_t>;
 
 // Each is matched exactly, case included, by a line once the white space
 // around it is trimmed (judge_line): " quit " stops, "Quit" does not.
@@ -49,9 +50,6 @@ struct line_contents {
   // kind::number: the digits, as read_digits returns them, a view into the
   // line judged.
   std::string_view digits;
-  // Whether the whole line is well-formed UTF-8. A number or a stop word is
-  // only ever found in a well-formed line.
-  bool valid_utf8 = true;
 
   friend bool operator==(const line_contents&, const line_contents&) = default;
 };
@@ -62,29 +60,25 @@ struct line_contents {
 line_contents judge_line(std::string_view raw_line);
 
 // Writes the complaint about `raw_line` to `io.err`: the line as read, with
-// its line feed, then " is not a number!\n". The line is quoted as
-// quote_utf8 quotes it: on a pipe or in a file each well-formed character as
-// it is, and U+FFFD for each maximal ill-formed subpart (`valid_utf8` false,
-// as judge_line tells, when there are any), so that the complaint always is
-// valid UTF-8; on a terminal (`io.err_is_terminal`) with its control
-// characters in caret notation and its invisible ones as "<U+XXXX>"
-// besides. A complaint of up to PIPE_BUF bytes, as quoted, leaves in one
-// write; a longer one may take several. A failure to write is ignored, as
-// write_diagnostic does.
-void write_not_a_number(player_streams& io, std::string_view raw_line,
-                        bool valid_utf8);
+// its line feed, quoted as quote_utf8 quotes it for `io.err` (a pipe or a
+// file, or a terminal when `io.err_is_terminal`), then " is not a number!\n".
+// A complaint of at most PIPE_BUF bytes, as quoted, leaves in one write, so
+// that a pipe keeps it whole, on a pipe and on a terminal alike. A longer
+// one that is valid UTF-8 leaves in one write too on a pipe; one that is
+// repaired or quoted for a terminal leaves in pieces, the last of which
+// carries the suffix. A failure to write is ignored, as write_diagnostic
+// does.
+void write_not_a_number(player_streams& io, std::string_view raw_line);
 
-// Which numbers the prompt takes: those that fit in 32 bits (up to
-// 4294967295), or numbers of any size.
-enum class number_range { fits_32_bits, any_size };
+// Reads lines from `io.in` until one holds a number of any length or a stop
+// word, and returns that number's digits, as judge_line gives them: a view
+// into the line, valid until the next line is read from `io.in`. A line that
+// holds neither draws its complaint on `io.err`. A stop word, and the end of
+// the input, write "Stopping...\n" to `io.out` and return the stop signal.
+// Throws when reading `io.in` or writing `io.out` fails, and std::bad_alloc
+// when memory runs out.
+or_stop<std::string_view> ask_digits(player_streams& io);
 
-// Reads lines from `io.in` until one holds a number in the given range or a
-// stop word, and returns that number's digits (see DigitsOrStop for how long
-// they stay valid). A line that holds neither draws its complaint on
-// `io.err`. A stop word, and the end of the input, write "Stopping...\n" to
-// `io.out` and return the stop signal. Throws when reading `io.in` or
-// writing `io.out` fails, and std::bad_alloc when memory runs out.
-DigitsOrStop ask_digits(player_streams& io, number_range range);
-
-// As ask_digits for numbers up to 4294967295, returning the number's value.
+// As ask_digits, but for numbers up to 4294967295, returning the number's
+// value: a line with a number above it draws its complaint too.
 NumberOrStop ask_number(player_streams& io);

@@ -176,21 +176,41 @@ struct code_point_range {
   char32_t last;
 };
 
-// The characters of general category Cf, Zl and Zp in Unicode 15.0, in
-// order. Made from UnicodeData.txt of Unicode 15.0.0 (in Debian 12's package
-// unicode-data, 15.0.0-1) by taking the code point of each line whose
-// category is one of the three,
-//   awk -F';' '$3 ~ /^(Cf|Zl|Zp)$/ { print $1 }' UnicodeData.txt
-// and joining the code points that follow one another into ranges. The unit
-// tests check it against the data file.
-constexpr std::array<code_point_range, 21> invisible_characters{{
-    {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},
-    {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
-    {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},
-    {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
-    {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
-    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
-    {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+// The code points that a terminal draws as nothing in Unicode 15.0, in
+// order: those of the property Default_Ignorable_Code_Point, assigned or not
+// (U+2065, U+FFF0 to U+FFF8 and most of U+E0000 to U+E0FFF are reserved for
+// more of them), and the characters of general category Cf, Zl and Zp. Made
+// from Unicode 15.0.0's DerivedCoreProperties.txt and UnicodeData.txt (in
+// Debian 12's package unicode-data, 15.0.0-1), in their folder, by
+//   python3 -c '
+//   import re
+//   held = set()
+//   for first, last in re.findall(
+//           r"^([0-9A-F]+)(?:\.\.([0-9A-F]+))? +; "
+//           r"Default_Ignorable_Code_Point\b",
+//           open("DerivedCoreProperties.txt").read(), re.M):
+//       held.update(range(int(first, 16), int(last or first, 16) + 1))
+//   for code in re.findall(r"^([0-9A-F]+);[^;]*;(?:Cf|Zl|Zp);",
+//                          open("UnicodeData.txt").read(), re.M):
+//       held.add(int(code, 16))
+//   ranges = []
+//   for c in sorted(held):
+//       if ranges and ranges[-1][1] == c - 1:
+//           ranges[-1][1] = c
+//       else:
+//           ranges.append([c, c])
+//   print(", ".join("{0x%04X, 0x%04X}" % tuple(r) for r in ranges))'
+// The unit tests check it against both files.
+constexpr std::array<code_point_range, 25> invisible_characters{{
+    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},
+    {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+    {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x115F, 0x1160},
+    {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x200B, 0x200F},
+    {0x2028, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},
+    {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},
+    {0xFFF0, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+    {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+    {0xE0000, 0xE0FFF},
 }};
 
 bool is_invisible(char32_t c) {
@@ -258,7 +278,9 @@ std::string_view quoted_form(std::string_view bytes, utf8_unit unit,
     return character;
   }
   const char32_t c = code_point_of(character);
-  switch (kind_on_terminal(c)) {
+  // The switch's edge for a value that is no kind, which g++ counts as a
+  // branch, is never taken: kind_on_terminal returns one of the three.
+  switch (kind_on_terminal(c)) {  // GCOVR_EXCL_BR_LINE: no fourth kind
     case terminal_kind::printed:
       break;
     case terminal_kind::control:

@@ -22,9 +22,10 @@ enum class terminal_kind {
   // Acts on it: a control character of C0 (U+0000 to U+001F) but tab and
   // line feed, DEL (U+007F), or of C1 (U+0080 to U+009F).
   control,
-  // Draws nothing for it, or acts on it unseen: a character of general
-  // category Cf, Zl or Zp in Unicode 15.0, such as U+00AD, U+200B, U+202E,
-  // U+2028, U+FEFF and U+E0001.
+  // Draws nothing for it, or acts on it unseen: in Unicode 15.0, a code
+  // point of the property Default_Ignorable_Code_Point, assigned or not, or
+  // a character of general category Cf, Zl or Zp, such as U+00AD, U+034F,
+  // U+200B, U+202E, U+2028, U+FE0F, U+FEFF and U+E0001.
   invisible,
 };
 

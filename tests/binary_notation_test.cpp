@@ -37,7 +37,7 @@ TEST(BinaryText, ReadsBackAsTheSameNumberAtEveryPowerOfTwo) {
   for (int bit = 0; bit < 32; ++bit) {
     const std::uint32_t power = std::uint32_t{1} << bit;
     for (const std::uint32_t n : {power - 1, power, power + 1}) {
-      const binary_digits digits = binary_text(n);
+      const binary_numeral digits = binary_text(n);
       const std::string_view text = digits.view();
       std::uint32_t value = 0;
       std::from_chars(text.data(), text.data() + text.size(), value, 2);
@@ -58,7 +58,7 @@ TEST(ExpectedAnswer, IsTheBinaryTextReadInDecimal) {
 
 TEST(ExpectedAnswer, ExistsExactlyUpTo1023) {
   for (std::uint32_t n = 0; n < 1024; ++n) {
-    const binary_digits digits = binary_text(n);
+    const binary_numeral digits = binary_text(n);
     const std::string_view text = digits.view();
     const std::optional<std::uint32_t> expected = expected_answer(text);
     ASSERT_TRUE(expected.has_value()) << n;
@@ -67,11 +67,10 @@ TEST(ExpectedAnswer, ExistsExactlyUpTo1023) {
   }
   for (const std::uint32_t n : {1024U, 1025U, 2047U, 65536U, 4294967295U}) {
     EXPECT_EQ(std::nullopt, expected_answer(binary_text(n).view())) << n;
-  }  // The game chooses the range of an answer by this bound.
-  EXPECT_TRUE(
-      expected_answer(binary_text(highest_with_expected_answer).view()));
+  }
+  EXPECT_TRUE(expected_answer(binary_text(highest_with_32_bit_answer).view()));
   EXPECT_FALSE(
-      expected_answer(binary_text(highest_with_expected_answer + 1).view()));
+      expected_answer(binary_text(highest_with_32_bit_answer + 1).view()));
 }
 
 // How a player's line is judged for the number 5: as a number, compared

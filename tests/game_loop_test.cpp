@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "binary_notation.h"
@@ -64,6 +65,14 @@ TEST(DrawBelow, ShowsNoModuloBiasAboveTwoToThe31) {
   }
   EXPECT_LE(chi_squared(thirds, draws), 13.82);  // 2 degrees of freedom
   EXPECT_GT(highest, limit - (limit / 1000));
+}
+
+TEST(ThreadEngine, IsOnePerThreadAndKeptByIt) {
+  random_engine* const first = &thread_engine();
+  EXPECT_EQ(first, &thread_engine());
+  random_engine* other = nullptr;
+  std::thread([&other] { other = &thread_engine(); }).join();
+  EXPECT_NE(first, other);
 }
 
 TEST(Messages, AreWrittenInDecimalWithTheBinaryForm) {

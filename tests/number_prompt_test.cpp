@@ -104,12 +104,11 @@ TEST(StopWords, MatchExactlyAndCaseSensitively) {
   }
 }
 
-const line_contents stop_word{line_contents::kind::stop_word, {}, true};
-const line_contents valid_other{line_contents::kind::other, {}, true};
-const line_contents invalid_other{line_contents::kind::other, {}, false};
+const line_contents stop_word{line_contents::kind::stop_word, {}};
+const line_contents other{line_contents::kind::other, {}};
 
 line_contents number(std::string_view digits) {
-  return {line_contents::kind::number, digits, true};
+  return {line_contents::kind::number, digits};
 }
 
 TEST(JudgeLine, TrimsTheRawLineBeforeReadingIt) {
@@ -142,36 +141,35 @@ TEST(JudgeLine, TrimsTheRawLineBeforeReadingIt) {
       {"\xC2\x85"
        "quit\xC2\x85",
        stop_word},
-      {"\n", valid_other},
-      {"", valid_other},
-      {"4 2\n", valid_other},
-      {"-10000000000\n", valid_other},
-      {"Quit\n", valid_other},
+      {"\n", other},
+      {"", other},
+      {"4 2\n", other},
+      {"-10000000000\n", other},
+      {"Quit\n", other},
       {"\xE2\x80\x8B"
        "5\n",
-       valid_other},  // U+200B is not white space
+       other},  // U+200B is not white space
       {"\xEF\xBB\xBF"
        "5\n",
-       valid_other},  // nor is U+FEFF
+       other},  // nor is U+FEFF
       {"\x1F"
        "5\n",
-       valid_other},
-      {"\xEF\xBC\x95\n", valid_other},  // full-width 5
-      {"5\0\n"sv, valid_other},
-      {"5\xFF\n", invalid_other},
+       other},
+      {"\xEF\xBC\x95\n", other},  // full-width 5
+      {"5\0\n"sv, other},
+      {"5\xFF\n", other},
       {"\xFF"
        "1\n",
-       invalid_other},
-      {"\xC0\xB5\n", invalid_other},  // overlong "5"
-      {"quit\xED\xA0\x80\n", invalid_other},
-      {"\xE3\x80 5\n", invalid_other},  // truncated U+3000
+       other},
+      {"\xC0\xB5\n", other},  // overlong "5"
+      {"quit\xED\xA0\x80\n", other},
+      {"\xE3\x80 5\n", other},  // truncated U+3000
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(testing::PrintToString(sample.raw_line));
     const line_contents judged = judge_line(sample.raw_line);
     EXPECT_EQ(sample.contents.what, judged.what);
     EXPECT_EQ(sample.contents.digits, judged.digits);
-    EXPECT_EQ(sample.contents.valid_utf8, judged.valid_utf8);
   }
 }
 
@@ -242,8 +240,7 @@ TEST(Complain, QuotesTheRawLineOnAPipeAndOnATerminal) {
     for (const bool terminal : {false, true}) {
       stream_fixture io("");
       io.streams().err_is_terminal = terminal;
-      write_not_a_number(io.streams(), sample.raw_line,
-                         judge_line(sample.raw_line).valid_utf8);
+      write_not_a_number(io.streams(), sample.raw_line);
       EXPECT_EQ(std::string(terminal ? sample.on_terminal : sample.on_pipe) +
                     " is not a number!\n",
                 io.err())
@@ -289,20 +286,17 @@ TEST(AskNumber, ComplainsWithTheRepairedLineWhenItIsNotUtf8) {
       io.err());
 }
 
-TEST(AskDigits, ReturnsTheDigitsWithoutLeadingZeros) {
-  stream_fixture io("1e9\n 00100000000000000000000 \nstop\n");
-  EXPECT_EQ(DigitsOrStop{"100000000000000000000"sv},
-            ask_digits(io.streams(), number_range::any_size));
+TEST(AskDigits, ReturnsTheDigitsOfANumberOfAnyLength) {
+  stream_fixture io(
+      "1e9\n 00100000000000000000000 \n4294967296\n4294967295\nstop\n");
+  using digits_or_stop = or_stop<std::string_view>;
+  EXPECT_EQ(digits_or_stop{"100000000000000000000"sv},
+            ask_digits(io.streams()));
+  EXPECT_EQ(digits_or_stop{"4294967296"sv}, ask_digits(io.streams()));
+  EXPECT_EQ(digits_or_stop{"4294967295"sv}, ask_digits(io.streams()));
   EXPECT_EQ("1e9\n is not a number!\n", io.err());
-  EXPECT_EQ(DigitsOrStop{stop_signal{}},
-            ask_digits(io.streams(), number_range::any_size));
-}
-
-TEST(AskDigits, RefusesWhatDoesNotFitIn32BitsOnlyWhenAskedTo) {
-  stream_fixture io("4294967296\n4294967295\n");
-  EXPECT_EQ(DigitsOrStop{"4294967295"sv},
-            ask_digits(io.streams(), number_range::fits_32_bits));
-  EXPECT_EQ("4294967296\n is not a number!\n", io.err());
+  EXPECT_EQ(digits_or_stop{stop_signal{}}, ask_digits(io.streams()));
+  EXPECT_EQ("Stopping...\n", io.out());
 }
 
 }  // namespace

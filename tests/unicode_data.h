@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Unicode's own data, read from the files of Debian's unicode-data package,
 // for the tests and fuzz targets that check what the game knows of Unicode
-// against it. VELMORA_UNICODE_DATA_DIR names the folder of the files.
+// against it, as Unicode 15.0 has it: the general categories, and which code
+// points a terminal draws as nothing. VELMORA_UNICODE_DATA_DIR names the
+// folder of the files.
 #pragma once
 
 #include <array>
@@ -40,6 +42,17 @@ inline std::pair<int, int> version_of(const std::string& text) {
   return {std::stoi(text.substr(0, dot)), std::stoi(text.substr(dot + 1))};
 }
 
+// The version in the first line of a data file, "# DerivedAge-15.0.0.txt"
+// for `name` "DerivedAge"; nullopt when the line is not of that form.
+inline std::optional<std::pair<int, int>> title_version(
+    const std::string& line, const std::string& name) {
+  const std::string title = "# " + name + "-";
+  if (line.compare(0, title.size(), title) != 0) {
+    return std::nullopt;
+  }
+  return version_of(line.substr(title.size()));
+}
+
 inline std::string trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   const std::size_t last = text.find_last_not_of(' ');
@@ -69,9 +82,8 @@ inline std::optional<general_categories> unicode_15_categories(
   std::vector<bool> assigned(code_points);
   std::string line;
   std::getline(ages, line);  // "# DerivedAge-15.0.0.txt"
-  constexpr std::string_view title = "# DerivedAge-";
-  if (line.compare(0, title.size(), title) != 0 ||
-      version_of(line.substr(title.size())) < std::pair(15, 0)) {
+  if (title_version(line, "DerivedAge").value_or(std::pair(0, 0)) <
+      std::pair(15, 0)) {
     why = "the Unicode data in " + folder + " is older than 15.0: " + line;
     return std::nullopt;
   }
@@ -115,4 +127,92 @@ inline std::optional<general_categories> unicode_15_categories(
     }
   }
   return categories;
+}
+
+// Whether Unicode 15.0 has a terminal draw a code point as nothing: the code
+// points of the property Default_Ignorable_Code_Point, assigned or not, and
+// the characters of general category Cf, Zl and Zp.
+enum class drawn_as_nothing : unsigned char { no, yes, unknown };
+
+// Reads, from DerivedCoreProperties.txt and the files unicode_15_categories
+// reads, in VELMORA_UNICODE_DATA_DIR, of Unicode 15.0 or later, which code
+// points Unicode 15.0 has a terminal draw as nothing, indexed by code point.
+// From 15.0's own files every answer is known. From a later Unicode's:
+// - a character that 15.0 assigns is drawn as nothing when it is
+//   default-ignorable, or of category Cf, Zl or Zp;
+// - a code point that 15.0 does not assign is drawn as nothing when the
+//   later file still has it default-ignorable and unassigned, as 15.0 had
+//   it, and is not when the later file does not have it default-ignorable;
+//   one that the later Unicode assigns and has default-ignorable is
+//   `unknown`, since 15.0 may or may not have held it in reserve for the
+//   property, which the later files cannot tell.
+// Returns nullopt, with the reason in `why`, when a file is missing or is of
+// a version before 15.0.
+inline std::optional<std::vector<drawn_as_nothing>> unicode_15_drawn_as_nothing(
+    std::string& why) {
+  using namespace unicode_data_detail;
+  const std::optional<general_categories> categories =
+      unicode_15_categories(why);
+  if (!categories) {
+    return std::nullopt;
+  }
+  const std::string folder = VELMORA_UNICODE_DATA_DIR;
+  std::ifstream properties(folder + "/DerivedCoreProperties.txt");
+  std::ifstream ages(folder + "/DerivedAge.txt");
+  if (!properties || !ages) {
+    why = "no DerivedCoreProperties.txt in " + folder +
+          " (Debian's package unicode-data has it)";
+    return std::nullopt;
+  }
+  std::string line;
+  std::getline(properties, line);
+  const std::optional<std::pair<int, int>> version =
+      title_version(line, "DerivedCoreProperties");
+  if (!version || *version < std::pair(15, 0)) {
+    why = "the Unicode data in " + folder + " is older than 15.0: " + line;
+    return std::nullopt;
+  }
+  const std::size_t code_points = categories->size();
+  std::vector<bool> ignorable(code_points);
+  while (std::getline(properties, line)) {
+    const std::size_t semicolon = line.find(';');
+    if (line.empty() || line[0] == '#' || semicolon == std::string::npos ||
+        trimmed(line.substr(semicolon + 1, line.find('#') - semicolon - 1)) !=
+            "Default_Ignorable_Code_Point") {
+      continue;
+    }
+    const auto [first, last] =
+        code_points_of(trimmed(line.substr(0, semicolon)));
+    for (char32_t c = first; c <= last; ++c) {
+      ignorable[c] = true;
+    }
+  }
+  // The code points that the installed Unicode assigns, in any version.
+  std::vector<bool> assigned_now(code_points);
+  while (std::getline(ages, line)) {
+    const std::size_t semicolon = line.find(';');
+    if (line.empty() || line[0] == '#' || semicolon == std::string::npos) {
+      continue;
+    }
+    const auto [first, last] =
+        code_points_of(trimmed(line.substr(0, semicolon)));
+    for (char32_t c = first; c <= last; ++c) {
+      assigned_now[c] = true;
+    }
+  }
+  const bool later = *version > std::pair(15, 0);
+  std::vector<drawn_as_nothing> drawn(code_points, drawn_as_nothing::no);
+  for (std::size_t c = 0; c < code_points; ++c) {
+    const std::string_view category((*categories)[c].data(), 2);
+    if (category != "Cn") {
+      if (ignorable[c] || category == "Cf" || category == "Zl" ||
+          category == "Zp") {
+        drawn[c] = drawn_as_nothing::yes;
+      }
+    } else if (ignorable[c]) {
+      drawn[c] = later && assigned_now[c] ? drawn_as_nothing::unknown
+                                          : drawn_as_nothing::yes;
+    }
+  }
+  return drawn;
 }

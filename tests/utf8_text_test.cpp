@@ -326,13 +326,29 @@ TEST(QuoteUtf8ForTerminal, WritesInvisibleCharactersAsTheirCodePoints) {
       {"\xE2\x80\xA8\xE2\x80\xA9", "<U+2028><U+2029>"},
       {"\xD8\x80\xD8\x9C\xF0\x91\x82\xBD", "<U+0600><U+061C><U+110BD>"},
       {"\xF3\xA0\x80\x81\xF3\xA0\x81\xBF", "<U+E0001><U+E007F>"},
+      // Default-ignorable characters of other categories: a combining
+      // grapheme joiner inside a number, an emoji's variation selector, the
+      // first and the last of the other variation selectors, and the Hangul
+      // fillers.
+      {"1\xCD\x8F"
+       "01",
+       "1<U+034F>01"},
+      {"\xF0\x9F\x98\x80\xEF\xB8\x8F", "\xF0\x9F\x98\x80<U+FE0F>"},
+      {"\xEF\xB8\x80\xF3\xA0\x84\x80\xF3\xA0\x87\xAF",
+       "<U+FE00><U+E0100><U+E01EF>"},
+      {"\xE1\x85\x9F\xE3\x85\xA4\xEF\xBE\xA0", "<U+115F><U+3164><U+FFA0>"},
+      // Code points that Unicode 15.0 holds in reserve as default-ignorable,
+      // unassigned: U+2065, U+FFF0, and the first and the last of
+      // U+E0000 to U+E0FFF.
+      {"\xE2\x81\xA5\xEF\xBF\xB0\xF3\xA0\x80\x80\xF3\xA0\xBF\xBF",
+       "<U+2065><U+FFF0><U+E0000><U+E0FFF>"},
       // Their neighbours, which a terminal prints: U+00AC, U+00AE, U+200A
-      // (a space), U+2010, U+2065 and U+E0000 (unassigned in 15.0), U+FEFE,
-      // U+E0080; and characters far from them.
-      {"\xC2\xAC\xC2\xAE\xE2\x80\x8A\xE2\x80\x90\xE2\x81\xA5",
-       "\xC2\xAC\xC2\xAE\xE2\x80\x8A\xE2\x80\x90\xE2\x81\xA5"},
-      {"\xF3\xA0\x80\x80\xEF\xBB\xBE\xF3\xA0\x82\x80",
-       "\xF3\xA0\x80\x80\xEF\xBB\xBE\xF3\xA0\x82\x80"},
+      // (a space), U+2010, U+034E, U+0350, U+FE10, U+FEFE, U+FFFC and
+      // U+E1000 (unassigned); and characters far from them.
+      {"\xC2\xAC\xC2\xAE\xE2\x80\x8A\xE2\x80\x90\xCD\x8E\xCD\x90",
+       "\xC2\xAC\xC2\xAE\xE2\x80\x8A\xE2\x80\x90\xCD\x8E\xCD\x90"},
+      {"\xEF\xB8\x90\xEF\xBB\xBE\xEF\xBF\xBC\xF3\xA1\x80\x80",
+       "\xEF\xB8\x90\xEF\xBB\xBE\xEF\xBF\xBC\xF3\xA1\x80\x80"},
       {"\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80",
        "\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80"},
       // Beside controls and ill-formed bytes, each keeps its own form.
@@ -341,26 +357,32 @@ TEST(QuoteUtf8ForTerminal, WritesInvisibleCharactersAsTheirCodePoints) {
   expect_quoted_for_terminal(cases);
 }
 
-TEST(KindOnTerminal, FollowsTheGeneralCategoriesOfUnicode15) {
+TEST(KindOnTerminal, FollowsUnicode15) {
   // Control characters are Unicode's Cc, but tab and line feed, which a
-  // terminal prints; the invisible ones are Cf, Zl and Zp; every other code
-  // point, assigned or not, is printed.
+  // terminal prints; the invisible ones are those a terminal draws as
+  // nothing (unicode_15_drawn_as_nothing), the unassigned default-ignorable
+  // code points among them; every other code point, assigned or not, is
+  // printed. A code point whose answer a later Unicode's files cannot tell
+  // is left out.
   std::string why;
   const std::optional<general_categories> categories =
       unicode_15_categories(why);
-  if (!categories) {
+  const std::optional<std::vector<drawn_as_nothing>> drawn =
+      unicode_15_drawn_as_nothing(why);
+  if (!categories || !drawn) {
     GTEST_SKIP() << why;
   }
   int wrong = 0;
   for (char32_t c = 0; c <= 0x10FFFF && wrong < 10; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) {
+    if ((c >= 0xD800 && c <= 0xDFFF) ||
+        (*drawn)[c] == drawn_as_nothing::unknown) {
       continue;  // surrogates are no characters
     }
     const std::string_view category((*categories)[c].data(), 2);
     terminal_kind expected = terminal_kind::printed;
     if (category == "Cc" && c != U'\t' && c != U'\n') {
       expected = terminal_kind::control;
-    } else if (category == "Cf" || category == "Zl" || category == "Zp") {
+    } else if ((*drawn)[c] == drawn_as_nothing::yes) {
       expected = terminal_kind::invisible;
     }
     if (kind_on_terminal(c) != expected) {

@@ -25,30 +25,36 @@
 
 namespace {
 
-// The model's own table of the characters a terminal draws as nothing: the
-// code points of general category Cf, Zl and Zp in Unicode's data files.
-// Empty when the files are missing, which it says once.
-const std::vector<bool>& invisible_characters() {
-  static const std::vector<bool> invisible = [] {
+// The model's own table of the characters a terminal draws as nothing, from
+// Unicode's data files (unicode_15_drawn_as_nothing), and of the code points
+// that a later Unicode's files cannot tell of. Both are empty when the files
+// are missing, which it says once.
+struct invisible_table {
+  std::vector<bool> invisible;
+  std::vector<bool> unknown;
+};
+const invisible_table& invisible_characters() {
+  static const invisible_table table = [] {
     std::string why;
-    const std::optional<general_categories> categories =
-        unicode_15_categories(why);
-    if (!categories) {
+    const std::optional<std::vector<drawn_as_nothing>> drawn =
+        unicode_15_drawn_as_nothing(why);
+    if (!drawn) {
       static_cast<void>(std::fprintf(
           stderr,
           "%s: complaints on a terminal are checked only where they quote "
           "no character above U+009F\n",
           why.c_str()));
-      return std::vector<bool>();
+      return invisible_table{};
     }
-    std::vector<bool> table(categories->size());
-    for (std::size_t c = 0; c < table.size(); ++c) {
-      const std::string_view category((*categories)[c].data(), 2);
-      table[c] = category == "Cf" || category == "Zl" || category == "Zp";
+    invisible_table made{std::vector<bool>(drawn->size()),
+                         std::vector<bool>(drawn->size())};
+    for (std::size_t c = 0; c < drawn->size(); ++c) {
+      made.invisible[c] = (*drawn)[c] == drawn_as_nothing::yes;
+      made.unknown[c] = (*drawn)[c] == drawn_as_nothing::unknown;
     }
-    return table;
+    return made;
   }();
-  return invisible;
+  return table;
 }
 
 std::string encode(const std::vector<char32_t>& code_points) {
@@ -134,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // One fixture serves every input: its standard error is emptied each time.
   static stream_fixture io("");
   stream_fixture::empty(io.streams().err);
-  write_not_a_number(io.streams(), raw_line, contents.valid_utf8);
+  write_not_a_number(io.streams(), raw_line);
   const std::string complaint = io.err();
   const std::string suffix(complaint_suffix);
   using kind = line_contents::kind;
@@ -145,19 +151,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // On a terminal, no byte of the line reaches it as a control.
   stream_fixture::empty(io.streams().err);
   io.streams().err_is_terminal = true;
-  write_not_a_number(io.streams(), raw_line, contents.valid_utf8);
+  write_not_a_number(io.streams(), raw_line);
   io.streams().err_is_terminal = false;
   const std::string on_terminal = io.err();
-  const std::vector<bool>& invisible = invisible_characters();
+  const invisible_table& table = invisible_characters();
   const std::optional<std::vector<char32_t>> quoted_code_points =
       decode(model_quote_for_pipe(raw_line));
-  if (!invisible.empty() ||
-      std::all_of(quoted_code_points->begin(), quoted_code_points->end(),
-                  [](char32_t c) { return c <= 0x9F; })) {
-    require(
-        on_terminal == model_quote_for_terminal(raw_line, invisible) + suffix,
-        "a complaint on a terminal quotes each control in caret notation "
-        "and each invisible character as its code point");
+  // Checked where the model knows of every character quoted.
+  if (std::all_of(quoted_code_points->begin(), quoted_code_points->end(),
+                  [&table](char32_t c) {
+                    return table.invisible.empty() ? c <= 0x9F
+                                                   : !table.unknown[c];
+                  })) {
+    require(on_terminal ==
+                model_quote_for_terminal(raw_line, table.invisible) + suffix,
+            "a complaint on a terminal quotes each control in caret notation "
+            "and each invisible character as its code point");
   }
   require(std::none_of(on_terminal.begin(), on_terminal.end(),
                        [](char c) {
@@ -174,8 +183,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::optional<std::vector<char32_t>> code_points = decode(raw_line);
   require(is_valid_utf8(raw_line) == code_points.has_value(),
           "UTF-8 checking agrees with a decoder");
-  require(contents.valid_utf8 == code_points.has_value(),
-          "the judging tells whether the line is valid UTF-8");
   require(decode(quoted_text(raw_line, longest_quoted_character)).has_value(),
           "a text quoted in the smallest pieces is valid UTF-8");
   if (!code_points) {

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// The game's boundary with the system: the calls it makes on its streams'
+// file descriptors, each made again by one rule until the stream answers,
+// and the form in which a failed call is reported. A stream that is not
+// ready (one a parent process left non-blocking) is waited for with poll,
+// and a failure of that wait is the stream's failure; an interrupted call is
+// made again; a short write is followed by the rest, and a write that takes
+// nothing fails as on a full device (ENOSPC).
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+
+// Reads once from `fd` into `room`, by the rule above. Returns the count of
+// bytes read, 0 at the end of the input, or -1 with errno set to the
+// failure, of the read or of the wait.
+ssize_t read_some(int fd, std::span<char> room);
+
+// Writes `first`, then `rest`, to `fd`, one after the other, by the rule
+// above: in one call whenever the stream takes them whole. Empty parts are
+// left out. Returns 0, or the errno of the failure.
+// REQUIRES: four parts at the most in `rest`.
+int write_all(int fd, std::string_view first,
+              std::initializer_list<std::string_view> rest);
+
+// Closes `fd`. On Linux the descriptor is gone even when close is
+// interrupted, so an interrupted close counts as done. Returns 0, or the
+// errno of the failure, which some file systems (NFS among them) report only
+// here, for a write they took before.
+int close_stream(int fd);
+
+// Throws std::runtime_error whose what() is `what_failed`, ": " and the
+// system's description of `error`: the form of every failure the game
+// reports, such as "cannot write standard output: No space left on device".
+[[noreturn]] void throw_failure(std::string_view what_failed, int error);
