@@ -36,46 +36,51 @@ const std::string first_question =
 class TerminalGame : public testing::Test {
  protected:
   void SetUp() override {
-    if (const auto why = cannot_run(test_need::pseudo_terminal)) {
-      GTEST_SKIP() << *why;
-    }
-    start_at_the_first_question();
+    SKIP_UNLESS(test_need::pseudo_terminal);
+    ASSERT_NO_FATAL_FAILURE(start_at_the_first_question());
   }
 
-  // Starts a new game in place of the one before, the screen cleared.
+  // Starts a new game in place of the one before, the screen cleared. A
+  // game that does not reach its first question fails the test fatally:
+  // callers stop with ASSERT_NO_FATAL_FAILURE.
   void start_at_the_first_question() {
     terminal_.reset();
     screen_.clear();
     std::optional<terminal_game> started = start_on_terminal();
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(started) << "no pseudo-terminal";
     terminal_.emplace(std::move(*started));
-    ASSERT_TRUE(shows("numbers:\r\n"));
-    type("1\n");
-    ASSERT_TRUE(shows("Type 0 in binary\r\n"));
+    ASSERT_TRUE(shows("numbers:\r\n")) << screen_;
+    ASSERT_TRUE(type("1\n"));
+    ASSERT_TRUE(shows("Type 0 in binary\r\n")) << screen_;
   }
 
-  // Types `keys` at the terminal.
-  void type(std::string_view keys) const {
-    ASSERT_EQ(static_cast<ssize_t>(keys.size()),
-              ::write(terminal_->master.get(), keys.data(), keys.size()));
+  // Types `keys` at the terminal. Fails the test, and returns false, when
+  // the terminal does not take them whole.
+  bool type(std::string_view keys) const {
+    const ssize_t written = ::write(master(), keys.data(), keys.size());
+    EXPECT_EQ(static_cast<ssize_t>(keys.size()), written)
+        << "the terminal did not take " << testing::PrintToString(keys);
+    return written == static_cast<ssize_t>(keys.size());
   }
   // Reads the screen until it shows `wanted`, in time.
   bool shows(std::string_view wanted) {
-    return read_until(terminal_->master.get(), screen_, wanted, deadline_);
+    return read_until(master(), screen_, wanted, deadline_) ==
+           read_result::found;
   }
   child_outcome wait_for_end() {
-    return finish(terminal_->game, "", deadline_);
+    return terminal_ ? finish(terminal_->game, "", deadline_) : child_outcome{};
   }
 
-  int master() const { return terminal_->master.get(); }
-  pid_t game() const { return terminal_->game.pid; }
+  // The terminal's master, and the game's process ID: -1 when there is no
+  // game, whose calls then fail.
+  int master() const { return terminal_ ? terminal_->master.get() : -1; }
+  pid_t game() const { return terminal_ ? terminal_->game.pid : -1; }
 
   std::string screen_;  // what the terminal received, from the start
 
  private:
   std::optional<terminal_game> terminal_;
-  clock_type::time_point deadline_ =
-      clock_type::now() + std::chrono::seconds(60);
+  clock_type::time_point deadline_ = clock_type::now() + hang_limit;
 };
 
 TEST_F(TerminalGame, PlaysAndStopsAtControlD) {
@@ -138,8 +143,9 @@ TEST_F(TerminalGame, EndsAtOnceAtControlC) {
   EXPECT_EQ(SIGINT, outcome.signal);
   EXPECT_FALSE(outcome.timed_out);
   EXPECT_TRUE(shows("^C"));
-  EXPECT_FALSE(read_until(master(), screen_, "Stopping",
-                          clock_type::now() + std::chrono::milliseconds(200)));
+  EXPECT_EQ(read_result::deadline_passed,
+            read_until(master(), screen_, "Stopping",
+                       clock_type::now() + std::chrono::milliseconds(200)));
   EXPECT_EQ(first_question + "^C", screen_);
 }
 
@@ -167,7 +173,7 @@ TEST_F(TerminalGame, StartsAMessageOnALineOfItsOwnAfterALineEndedWithoutEnter) {
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
     if (&sample != &cases[0]) {
-      start_at_the_first_question();
+      ASSERT_NO_FATAL_FAILURE(start_at_the_first_question());
     }
     type(sample.keys);
     EXPECT_TRUE(shows("Stopping...\r\n"));
@@ -179,12 +185,10 @@ TEST_F(TerminalGame, StartsAMessageOnALineOfItsOwnAfterALineEndedWithoutEnter) {
 TEST(Terminal, AddsNoLineFeedToAMessageOnAPipe) {
   // Standard input and error are the terminal, standard output a pipe: the
   // verdict after a line ended without Enter goes to the pipe as it is.
-  if (const auto why = cannot_run(test_need::pseudo_terminal)) {
-    GTEST_SKIP() << *why;
-  }
+  SKIP_UNLESS(test_need::pseudo_terminal);
   std::optional<terminal_game> terminal = start_on_terminal({.out = false});
   ASSERT_TRUE(terminal);
-  const auto deadline = clock_type::now() + std::chrono::seconds(60);
+  const auto deadline = clock_type::now() + hang_limit;
   const std::string keys = "1\n1\x04\x04";
   ASSERT_EQ(static_cast<ssize_t>(keys.size()),
             ::write(terminal->master.get(), keys.data(), keys.size()));
@@ -193,9 +197,11 @@ TEST(Terminal, AddsNoLineFeedToAMessageOnAPipe) {
   EXPECT_EQ(welcome + zero_question + zero_wrong + zero_question + stopping,
             outcome.out);
   std::string screen;
-  EXPECT_TRUE(read_until(terminal->master.get(), screen, "1\r\n1", deadline));
-  EXPECT_FALSE(read_until(terminal->master.get(), screen, "1\r\n1\r\n",
-                          clock_type::now() + std::chrono::milliseconds(200)));
+  EXPECT_EQ(read_result::found,
+            read_until(terminal->master.get(), screen, "1\r\n1", deadline));
+  EXPECT_EQ(read_result::deadline_passed,
+            read_until(terminal->master.get(), screen, "1\r\n1\r\n",
+                       clock_type::now() + std::chrono::milliseconds(200)));
   EXPECT_EQ("1\r\n1", screen);
 }
 
@@ -263,9 +269,6 @@ std::string input_of(std::span<const quoted_line> table) {
 // Plays `table` with standard input and output pipes and standard error
 // the terminal, and checks the terminal's screen.
 void expect_quoted_on_a_terminal(std::span<const quoted_line> table) {
-  if (const auto why = cannot_run(test_need::pseudo_terminal)) {
-    GTEST_SKIP() << *why;
-  }
   std::optional<terminal_game> terminal =
       start_on_terminal({.in = false, .out = false});
   ASSERT_TRUE(terminal);
@@ -273,15 +276,15 @@ void expect_quoted_on_a_terminal(std::span<const quoted_line> table) {
   for (const quoted_line& sample : table) {
     expected += sample.on_terminal + " is not a number!\r\n";
   }
-  const auto deadline = clock_type::now() + std::chrono::seconds(60);
   const child_outcome outcome =
-      finish(terminal->game, input_of(table), deadline);
+      finish(terminal->game, input_of(table), clock_type::now() + hang_limit);
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ(welcome + stopping, outcome.out);
   // The game is over: the screen holds all it will hold.
   std::string screen;
-  EXPECT_TRUE(read_until(terminal->master.get(), screen, expected,
-                         clock_type::now() + std::chrono::seconds(5)));
+  EXPECT_EQ(read_result::found,
+            read_until(terminal->master.get(), screen, expected,
+                       clock_type::now() + std::chrono::seconds(5)));
   EXPECT_EQ(expected, screen);
 }
 
@@ -295,6 +298,7 @@ void expect_quoted_on_a_pipe(std::span<const quoted_line> table) {
 }
 
 TEST(Terminal, QuotesControlCharactersOfPipedLinesInCaretNotation) {
+  SKIP_UNLESS(test_need::pseudo_terminal);
   expect_quoted_on_a_terminal(control_lines);
 }
 
@@ -303,6 +307,7 @@ TEST(Terminal, QuotesTheSameLinesOnAPipeByteForByte) {
 }
 
 TEST(Terminal, QuotesCharactersThatShowNothingByTheirCodePoints) {
+  SKIP_UNLESS(test_need::pseudo_terminal);
   expect_quoted_on_a_terminal(invisible_lines);
 }
 
