@@ -243,17 +243,32 @@ TEST(Faults, EndsWellWhateverACallReturns) {
        .written = one_turn_output,
        .err = "velmora: cannot write standard output: Input/output error\n"},
       // The engine is seeded from getrandom(2): an interrupted call is made
-      // again.
+      // again, and a short one is followed by a call for the rest.
       {.name = "the entropy is interrupted three times",
        .strace_options = {"-e", "trace=getrandom", "-e",
                           "inject=getrandom:error=EINTR:when=" + seeding +
                               ".." + std::to_string(*seeding_number + 2)},
        .exit_status = 0,
        .out = one_turn_output},
+      {.name = "the entropy gives a single byte",
+       .strace_options = {"-e", "trace=getrandom", "-e",
+                          "inject=getrandom:retval=1:when=" + seeding},
+       .exit_status = 0,
+       .out = one_turn_output},
       // Entropy that gives nothing is no entropy, and a failure ends the
       // game before its welcome.
       {.name = "the entropy gives nothing once",
        .strace_options = {"-e", "trace=getrandom", "-e",
+                          "inject=getrandom:retval=0:when=" + seeding},
+       .err = no_entropy},
+      // After an interrupted call the error number is EINTR, and a call
+      // that gives nothing leaves it so: nothing is still a failure, not an
+      // interruption to retry. strace keeps one injection for each kind of
+      // call, so the interrupted calls are those just before the seeding:
+      // the checks of whether each stream is a terminal.
+      {.name = "the entropy gives nothing right after an interrupted call",
+       .strace_options = {"-e", "trace=ioctl,getrandom", "-e",
+                          "inject=ioctl:error=EINTR", "-e",
                           "inject=getrandom:retval=0:when=" + seeding},
        .err = no_entropy},
       {.name = "the entropy gives nothing ever",
