@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Interactive play over pipes, reading each message before answering, and
 // the writes each message takes.
+#include <limits.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -115,7 +116,10 @@ TEST(Interactive, SendsEachMessageInOneWrite) {
   out_write.reset();
   err_write.reset();
   // Up to PIPE_BUF bytes a complaint leaves in one write, whether its line
-  // is valid UTF-8 or not.
+  // is valid UTF-8 or not; a valid one goes in one write of any size, and a
+  // repaired one longer than PIPE_BUF in pieces. Lines of PIPE_BUF bytes
+  // and about it end with a character of four bytes, and the repaired ones
+  // begin with a byte that is not UTF-8.
   const std::string invalid = repeated("\xFF", 1300);
   const struct {
     junk_line junk;
@@ -129,6 +133,14 @@ TEST(Interactive, SendsEachMessageInOneWrite) {
       {{invalid + "\n",
         repeated(replacement_character, 1300) + "\n" + not_a_number},
        true},
+      {line_of_complaint_size(PIPE_BUF - 1), true},
+      {line_of_complaint_size(PIPE_BUF), true},
+      {line_of_complaint_size(PIPE_BUF + 1), true},
+      {line_of_complaint_size(PIPE_BUF - 1, "\xFF", replacement_character),
+       true},
+      {line_of_complaint_size(PIPE_BUF, "\xFF", replacement_character), true},
+      {line_of_complaint_size(PIPE_BUF + 1, "\xFF", replacement_character),
+       false},
   };
   std::string input = "0\n1\n";
   std::string err = limit_too_low;

@@ -92,6 +92,18 @@ void expect_other_numbers_on_each_run(const child_plan& plan) {
   EXPECT_NE(asked_numbers(first.out), asked_numbers(second.out));
 }
 
+junk_line line_of_complaint_size(std::size_t complaint_size,
+                                 std::string_view head,
+                                 std::string_view quoted_head) {
+  constexpr std::string_view last = "\U0001F600";
+  const std::string filler(complaint_size - quoted_head.size() - last.size() -
+                               1 - not_a_number.size(),
+                           'x');
+  const std::string text = filler + std::string(last);
+  return {std::string(head) + text + "\n",
+          std::string(quoted_head) + text + "\n" + not_a_number};
+}
+
 void expect_writes(std::span<const std::size_t> writes,
                    std::span<const expected_writes> messages) {
   std::size_t next = 0;

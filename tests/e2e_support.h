@@ -92,6 +92,13 @@ struct junk_line {
   std::string complaint;
 };
 
+// A line whose complaint is `complaint_size` bytes: `head`, quoted in the
+// complaint as `quoted_head`, then as many x as it takes, then a character
+// of four bytes, U+1F600, which ends its text, before its line feed.
+junk_line line_of_complaint_size(std::size_t complaint_size,
+                                 std::string_view head = "",
+                                 std::string_view quoted_head = "");
+
 // How a message of `size` bytes leaves: in one write, or in more than one.
 struct expected_writes {
   std::size_t size;

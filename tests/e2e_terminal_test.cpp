@@ -5,6 +5,7 @@
 // whatever keys made it, and what it showed nothing of by its code point.
 // Lines from a pipe quoted onto a terminal cannot act on it either, and a
 // pipe gets them as they are.
+#include <limits.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,11 +13,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "e2e_support.h"
 
@@ -313,6 +317,78 @@ TEST(Terminal, QuotesCharactersThatShowNothingByTheirCodePoints) {
 
 TEST(Terminal, QuotesCharactersThatShowNothingOnAPipeAsTheyAre) {
   expect_quoted_on_a_pipe(invisible_lines);
+}
+
+// `text` as a terminal shows it: each line feed after a carriage return.
+std::string on_screen(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    if (c == '\n') {
+      shown += '\r';
+    }
+    shown += c;
+  }
+  return shown;
+}
+
+// The sizes of the writes to standard error in `trace`, the output of
+// strace -f: each line "PID write(2, ...) = SIZE" or "PID writev(2, ...) =
+// SIZE".
+std::vector<std::size_t> writes_to_standard_error(const std::string& trace) {
+  std::istringstream calls(trace);
+  std::vector<std::size_t> sizes;
+  for (std::string call; std::getline(calls, call);) {
+    const std::size_t name = call.find(' ') + 1;
+    const std::size_t result = call.rfind(") = ");
+    const std::string_view called = std::string_view(call).substr(name);
+    if (result != std::string::npos &&
+        (called.starts_with("write(2, ") || called.starts_with("writev(2, "))) {
+      sizes.push_back(std::stoul(call.substr(result + 4)));
+    }
+  }
+  return sizes;
+}
+
+TEST(Terminal, WritesAComplaintOfUpToPipeBufBytesInOneWrite) {
+  // As on a pipe, a complaint of up to PIPE_BUF bytes leaves in one write,
+  // and a longer one, quoted a piece at a time, in more than one. Each line
+  // ends with a character of four bytes; strace counts the writes.
+  SKIP_UNLESS(test_need::pseudo_terminal, test_need::strace);
+  const junk_line lines[] = {line_of_complaint_size(PIPE_BUF - 1),
+                             line_of_complaint_size(PIPE_BUF),
+                             line_of_complaint_size(PIPE_BUF + 1)};
+  std::string input;
+  std::string expected;
+  std::vector<expected_writes> writes;
+  for (const junk_line& line : lines) {
+    input += line.line;
+    expected += on_screen(line.complaint);
+    writes.push_back(
+        {line.complaint.size(), line.complaint.size() <= PIPE_BUF});
+  }
+  const temporary_file trace;
+  std::optional<terminal_game> terminal = start_on_terminal(
+      {.in = false,
+       .out = false,
+       .prefix = under_strace({"-e", "trace=write,writev", "-e", "signal=none"},
+                              trace.path())});
+  ASSERT_TRUE(terminal);
+  // The input fits in its pipe; the screen, which holds less than the
+  // complaints, is read as the game writes them.
+  const auto deadline = clock_type::now() + hang_limit;
+  unique_fd& to_game = terminal->game.to_stdin;
+  ASSERT_EQ(static_cast<ssize_t>(input.size()),
+            ::write(to_game.get(), input.data(), input.size()));
+  to_game.reset();
+  std::string screen;
+  EXPECT_EQ(read_result::found,
+            read_until(terminal->master.get(), screen, expected, deadline));
+  const child_outcome outcome = finish(terminal->game, "", deadline);
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ(welcome + stopping, outcome.out);
+  EXPECT_TRUE(expected == screen) << "the screen holds " << screen.size()
+                                  << " bytes, not " << expected.size();
+  expect_writes(writes_to_standard_error(trace.contents()), writes);
 }
 
 }  // namespace
