@@ -258,6 +258,12 @@ const quoted_line invisible_lines[] = {
      "\u00E9\u200D\u4E2D\x1B\U0001F600\n"},
     // Ill-formed UTF-8 beside a format character.
     {"\xE2\x80\u2060\n", "\uFFFD<U+2060>\r\n", "\uFFFD\u2060\n"},
+    // Default-ignorable characters that are not format characters, inside
+    // an answer: the combining grapheme joiner, and the variation selector
+    // that asks for an emoji's picture, which also follows an emoji.
+    {"1\u034F01\n", "1<U+034F>01\r\n", "1\u034F01\n"},
+    {"1\uFE0F0\n", "1<U+FE0F>0\r\n", "1\uFE0F0\n"},
+    {"\U0001F600\uFE0F\n", "\U0001F600<U+FE0F>\r\n", "\U0001F600\uFE0F\n"},
 };
 
 // The lines of `table`, one after the other, as the input of a game that
