@@ -514,12 +514,10 @@ std::vector<std::string> velmora_command() {
 }
 
 std::optional<std::string> cannot_run(std::initializer_list<test_need> needs) {
-  for (const test_need need : needs) {
-    if (std::optional<std::string> why = what_is_lacking(need)) {
-      return why;
-    }
-  }
-  return std::nullopt;
+  const auto lacking = std::find_if(
+      needs.begin(), needs.end(),
+      [](test_need need) { return what_is_lacking(need).has_value(); });
+  return lacking == needs.end() ? std::nullopt : what_is_lacking(*lacking);
 }
 
 pipe_ends make_pipe() {
@@ -572,25 +570,28 @@ std::optional<terminal_game> start_on_terminal(const terminal_plan& plan) {
   // The first of the game's streams on the terminal opens it, in the new
   // session, which makes it the controlling terminal; the others are that
   // stream again.
-  child_plan game{.own_session = true, .prefix = plan.prefix};
-  const std::array<std::pair<bool, stream_plan*>, 3> streams{
-      {{plan.in, &game.in}, {plan.out, &game.out}, {plan.err, &game.err}}};
+  const std::array<bool, 3> on_terminal{plan.in, plan.out, plan.err};
+  std::array<stream_plan, 3> streams{};
   int first = -1;
   for (std::size_t fd = 0; fd < streams.size(); ++fd) {
-    if (!streams[fd].first) {
+    if (!on_terminal[fd]) {
       continue;
     }
     if (first < 0) {
-      *streams[fd].second = {.how = stream_plan::kind::file,
-                             .path = opened->path,
-                             .open_flags = O_RDWR,
-                             .nonblocking = plan.nonblocking};
+      streams[fd] = {.how = stream_plan::kind::file,
+                     .path = opened->path,
+                     .open_flags = O_RDWR,
+                     .nonblocking = plan.nonblocking};
       first = static_cast<int>(fd);
     } else {
-      *streams[fd].second = stream_plan::descriptor(first);
+      streams[fd] = stream_plan::descriptor(first);
     }
   }
-  child_process child = start_velmora(game);
+  child_process child = start_velmora({.in = streams[STDIN_FILENO],
+                                       .out = streams[STDOUT_FILENO],
+                                       .err = streams[STDERR_FILENO],
+                                       .own_session = true,
+                                       .prefix = plan.prefix});
   return terminal_game{std::move(opened->master), std::move(terminal),
                        std::move(child)};
 }

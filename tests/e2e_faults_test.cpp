@@ -178,7 +178,7 @@ unique_fd take_idle_end(child_process& child, idle_stream stream) {
 struct call_fault {
   std::string_view name;
   std::vector<std::string> strace_options;
-  child_plan plan{};  // the streams; the prefix is strace's
+  child_plan streams{};  // the streams alone; the prefix is strace's
   idle_stream idle = idle_stream::none;
   std::string input = one_turn_input;  // where standard input is a pipe
   int exit_status = 1;
@@ -219,19 +219,19 @@ TEST(Faults, EndsWellWhateverACallReturns) {
       {.name = "the fatal line's write ends past its first piece",
        .strace_options = {"-e", "trace=writev", "-e",
                           "inject=writev:retval=12:when=1"},
-       .plan = {.out = stream_plan::file("/dev/full", O_WRONLY)},
+       .streams = {.out = stream_plan::file("/dev/full", O_WRONLY)},
        .err = no_space.substr(12)},
       // A write that takes nothing is taken for a full device.
       {.name = "the welcome's write takes nothing",
        .strace_options = {"-P", output.path(), "-e", "trace=write", "-e",
                           "inject=write:retval=0:when=1"},
-       .plan = {.out = to_file},
+       .streams = {.out = to_file},
        .written = "",
        .err = no_space},
       {.name = "every write takes nothing",
        .strace_options = {"-P", output.path(), "-e", "trace=write", "-e",
                           "inject=write:retval=0"},
-       .plan = {.out = to_file},
+       .streams = {.out = to_file},
        .written = "",
        .err = no_space},
       // Some file systems (NFS among them) report a failed write only when
@@ -239,7 +239,7 @@ TEST(Faults, EndsWellWhateverACallReturns) {
       {.name = "the last close of standard output fails",
        .strace_options = {"-P", output.path(), "-e", "trace=close", "-e",
                           "inject=close:error=EIO"},
-       .plan = {.out = to_file},
+       .streams = {.out = to_file},
        .written = one_turn_output,
        .err = "velmora: cannot write standard output: Input/output error\n"},
       // The engine is seeded from getrandom(2): an interrupted call is made
@@ -284,13 +284,13 @@ TEST(Faults, EndsWellWhateverACallReturns) {
       {.name = "a wait for input ends with nothing ready",
        .strace_options = {"-e", "trace=poll", "-e",
                           "inject=poll:retval=0:when=1"},
-       .plan = {.in = {.nonblocking = true}},
+       .streams = {.in = {.nonblocking = true}},
        .exit_status = 0,
        .out = one_turn_output},
       {.name = "a wait for input is interrupted three times",
        .strace_options = {"-e", "trace=poll", "-e",
                           "inject=poll:error=EINTR:when=1..3"},
-       .plan = {.in = {.nonblocking = true}},
+       .streams = {.in = {.nonblocking = true}},
        .exit_status = 0,
        .out = one_turn_output},
       // A failed wait for a stream that is never ready: on standard input
@@ -299,20 +299,20 @@ TEST(Faults, EndsWellWhateverACallReturns) {
       // page.
       {.name = "every wait for standard input fails",
        .strace_options = {"-e", "trace=poll", "-e", every_wait_fails},
-       .plan = {.in = never_ready},
+       .streams = {.in = never_ready},
        .idle = idle_stream::in,
        .input = "",
        .out = welcome,
        .err = "velmora: cannot read standard input: Invalid argument\n"},
       {.name = "every wait for standard output fails",
        .strace_options = {"-e", "trace=poll", "-e", every_wait_fails},
-       .plan = {.out = never_ready},
+       .streams = {.out = never_ready},
        .idle = idle_stream::out,
        .input = "1\n" + repeated("0\n", 300) + "q\n",
        .err = "velmora: cannot write standard output: Invalid argument\n"},
       {.name = "every wait for standard error fails",
        .strace_options = {"-e", "trace=poll", "-e", every_wait_fails},
-       .plan = {.err = never_ready},
+       .streams = {.err = never_ready},
        .idle = idle_stream::err,
        .input = "1\n" + repeated(std::string(100, 'x') + "\n", 100) + "0\nq\n",
        .exit_status = 0,
@@ -321,22 +321,24 @@ TEST(Faults, EndsWellWhateverACallReturns) {
       {.name = "the seek back lands at offset 0",
        .strace_options = {"-P", input.path(), "-e", "trace=lseek", "-e",
                           "inject=lseek:retval=0"},
-       .plan = {.in = from_file},
+       .streams = {.in = from_file},
        .exit_status = 0,
        .out = one_turn_output},
       // The game cannot leave its input past the stop word's line.
       {.name = "the seek back fails",
        .strace_options = {"-P", input.path(), "-e", "trace=lseek", "-e",
                           "inject=lseek:error=EIO"},
-       .plan = {.in = from_file},
+       .streams = {.in = from_file},
        .out = one_turn_output,
        .err = "velmora: cannot read standard input: Input/output error\n"},
   };
   for (const call_fault& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
-    child_plan plan = sample.plan;
-    plan.prefix = under_strace(sample.strace_options);
-    child_process child = start_velmora(plan);
+    child_process child =
+        start_velmora({.in = sample.streams.in,
+                       .out = sample.streams.out,
+                       .err = sample.streams.err,
+                       .prefix = under_strace(sample.strace_options)});
     const unique_fd idle = take_idle_end(child, sample.idle);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const child_outcome outcome =

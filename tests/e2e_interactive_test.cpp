@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -90,11 +91,9 @@ std::vector<std::string> packets_at(int socket) {
 
 // The lengths of `packets`.
 std::vector<std::size_t> sizes_of(const std::vector<std::string>& packets) {
-  std::vector<std::size_t> sizes;
-  sizes.reserve(packets.size());
-  for (const std::string& packet : packets) {
-    sizes.push_back(packet.size());
-  }
+  std::vector<std::size_t> sizes(packets.size());
+  std::transform(packets.begin(), packets.end(), sizes.begin(),
+                 [](const std::string& packet) { return packet.size(); });
   return sizes;
 }
 
