@@ -4,7 +4,8 @@
 // a line quoted back shows what the terminal showed when it was typed,
 // whatever keys made it, and what it showed nothing of by its code point.
 // Lines from a pipe quoted onto a terminal cannot act on it either, and a
-// pipe gets them as they are.
+// pipe gets them as they are. A complaint of up to PIPE_BUF bytes reaches
+// the terminal in one write, as it reaches a pipe.
 #include <limits.h>
 #include <termios.h>
 #include <unistd.h>
