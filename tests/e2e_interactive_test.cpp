@@ -116,9 +116,10 @@ TEST(Interactive, SendsEachMessageInOneWrite) {
   err_write.reset();
   // Up to PIPE_BUF bytes a complaint leaves in one write, whether its line
   // is valid UTF-8 or not; a valid one goes in one write of any size, and a
-  // repaired one longer than PIPE_BUF in pieces. Lines of PIPE_BUF bytes
-  // and about it end with a character of four bytes, and the repaired ones
-  // begin with a byte that is not UTF-8.
+  // repaired one longer than PIPE_BUF in pieces, the last of which carries
+  // the suffix whole. Lines of PIPE_BUF bytes and about it end with a
+  // character of four bytes, and the repaired ones begin with a byte that
+  // is not UTF-8.
   const std::string invalid = repeated("\xFF", 1300);
   const struct {
     junk_line junk;
@@ -143,11 +144,14 @@ TEST(Interactive, SendsEachMessageInOneWrite) {
   };
   std::string input = "0\n1\n";
   std::string err = limit_too_low;
-  std::vector<expected_writes> writes{{limit_too_low.size(), true}};
+  std::vector<expected_writes> writes{
+      {.size = limit_too_low.size(), .in_one_write = true}};
   for (const auto& sample : complaints) {
     input += sample.junk.line;
     err += sample.junk.complaint;
-    writes.push_back({sample.junk.complaint.size(), sample.in_one_write});
+    writes.push_back({.size = sample.junk.complaint.size(),
+                      .in_one_write = sample.in_one_write,
+                      .suffix = not_a_number.size()});
   }
   const child_outcome outcome =
       finish(child, input + "0\n5\nq\n", clock_type::now() + hang_limit);

@@ -119,9 +119,9 @@ void expect_writes(std::span<const std::size_t> writes,
     EXPECT_EQ(message.size, written) << "the writes do not end with it";
     if (message.in_one_write) {
       EXPECT_EQ(1U, pieces);
-    } else {
-      EXPECT_LT(1U, pieces) << "a longer message than PIPE_BUF, quoted or "
-                               "repaired, leaves in pieces";
+    } else if (pieces != 0) {
+      EXPECT_LE(message.suffix, writes[next - 1])
+          << "the last piece does not carry the end whole";
     }
   }
   EXPECT_EQ(writes.size(), next) << "writes after the last message";

@@ -99,10 +99,12 @@ junk_line line_of_complaint_size(std::size_t complaint_size,
                                  std::string_view head = "",
                                  std::string_view quoted_head = "");
 
-// How a message of `size` bytes leaves: in one write, or in more than one.
+// How a message of `size` bytes leaves: in one write, or in pieces, one or
+// more, the last of which carries its last `suffix` bytes whole.
 struct expected_writes {
   std::size_t size;
   bool in_one_write;
+  std::size_t suffix = 0;
 };
 
 // Checks that `writes`, the sizes of a stream's writes in order, make the

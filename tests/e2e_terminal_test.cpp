@@ -340,14 +340,15 @@ std::string on_screen(std::string_view text) {
 
 // The sizes of the writes to standard error in `trace`, the output of
 // strace -f: each line "PID write(2, ...) = SIZE" or "PID writev(2, ...) =
-// SIZE".
+// SIZE", the process ID padded with spaces.
 std::vector<std::size_t> writes_to_standard_error(const std::string& trace) {
   std::istringstream calls(trace);
   std::vector<std::size_t> sizes;
   for (std::string call; std::getline(calls, call);) {
-    const std::size_t name = call.find(' ') + 1;
+    const std::size_t name = call.find_first_not_of("0123456789 ");
     const std::size_t result = call.rfind(") = ");
-    const std::string_view called = std::string_view(call).substr(name);
+    const std::string_view called =
+        name == std::string::npos ? "" : std::string_view(call).substr(name);
     if (result != std::string::npos &&
         (called.starts_with("write(2, ") || called.starts_with("writev(2, "))) {
       sizes.push_back(std::stoul(call.substr(result + 4)));
@@ -357,9 +358,10 @@ std::vector<std::size_t> writes_to_standard_error(const std::string& trace) {
 }
 
 TEST(Terminal, WritesAComplaintOfUpToPipeBufBytesInOneWrite) {
-  // As on a pipe, a complaint of up to PIPE_BUF bytes leaves in one write,
-  // and a longer one, quoted a piece at a time, in more than one. Each line
-  // ends with a character of four bytes; strace counts the writes.
+  // As on a pipe, a complaint of up to PIPE_BUF bytes leaves in one write;
+  // a longer one is quoted a piece at a time, and its last write carries the
+  // suffix whole. Each line ends with a character of four bytes; strace
+  // counts the writes.
   SKIP_UNLESS(test_need::pseudo_terminal, test_need::strace);
   const junk_line lines[] = {line_of_complaint_size(PIPE_BUF - 1),
                              line_of_complaint_size(PIPE_BUF),
@@ -370,8 +372,9 @@ TEST(Terminal, WritesAComplaintOfUpToPipeBufBytesInOneWrite) {
   for (const junk_line& line : lines) {
     input += line.line;
     expected += on_screen(line.complaint);
-    writes.push_back(
-        {line.complaint.size(), line.complaint.size() <= PIPE_BUF});
+    writes.push_back({.size = line.complaint.size(),
+                      .in_one_write = line.complaint.size() <= PIPE_BUF,
+                      .suffix = not_a_number.size()});
   }
   const temporary_file trace;
   std::optional<terminal_game> terminal = start_on_terminal(
