@@ -23,7 +23,7 @@ TEST(Memory, JudgesLinesOfAnyLength) {
   const std::string long_line(64U << 20U, 'x');
   const child_outcome junk = run_velmora("1\n" + long_line + "\nq\n");
   EXPECT_EQ(0, junk.exit_status);
-  EXPECT_EQ(welcome + zero_question + stopping, junk.out);
+  EXPECT_EQ(stopped_at_the_first_question, junk.out);
   EXPECT_TRUE(junk.err == long_line + "\n is not a number!\n")
       << "standard error holds " << junk.err.size() << " bytes";
 
@@ -62,7 +62,7 @@ TEST(Memory, JudgesALongLineInLittleMoreThanTwiceItsLength) {
       {.address_space_limit = (2 * length) + (std::size_t{8} << 20U)},
       hang_limit);
   EXPECT_EQ(0, outcome.exit_status);
-  EXPECT_EQ(welcome + zero_question + stopping, outcome.out);
+  EXPECT_EQ(stopped_at_the_first_question, outcome.out);
   EXPECT_TRUE(outcome.err == line + "\n" + not_a_number)
       << "standard error holds " << outcome.err.size()
       << " bytes: " << outcome.err.substr(0, 100);
@@ -79,7 +79,7 @@ TEST(Memory, KeepsOnlyTheLongestLineInMemory) {
       run_velmora("1\n" + repeated(line + "\n", 100) + "q\n",
                   {.address_space_limit = std::size_t{64} << 20U}, hang_limit);
   EXPECT_EQ(0, outcome.exit_status);
-  EXPECT_EQ(welcome + zero_question + stopping, outcome.out);
+  EXPECT_EQ(stopped_at_the_first_question, outcome.out);
   EXPECT_TRUE(outcome.err == err)
       << "standard error holds " << outcome.err.size() << " bytes, not "
       << err.size() << ": " << outcome.err.substr(outcome.err.size() - 40);

@@ -37,7 +37,7 @@ TEST(Session, JudgesAnswersAtLimitOne) {
            stopping,
        ""},
       {"a stop word as an answer gets no verdict", "1\nexit\n",
-       welcome + zero_question + stopping, ""},
+       stopped_at_the_first_question, ""},
       {"lines ended by a carriage return", "1\r\n0\r\nx\r\nstop\r\n",
        one_turn_output, "x\r\n is not a number!\n"},
   };
@@ -101,7 +101,7 @@ TEST(Session, ComplainsAboutEachLineThatIsNeitherNumberNorStopWord) {
 
 TEST(Session, RefusesALimitOfZeroAndAsksAgain) {
   expect_session({"a limit of 0 is refused and asked again without the welcome",
-                  "0\n000\n1\nq\n", welcome + zero_question + stopping,
+                  "0\n000\n1\nq\n", stopped_at_the_first_question,
                   "The upward limit must be at least 1!\n"
                   "The upward limit must be at least 1!\n"});
 }
@@ -110,9 +110,9 @@ TEST(Session, StopsAtTheEndOfTheInput) {
   const session_case cases[] = {
       {"end of input at the limit prompt", "", welcome + stopping, ""},
       {"end of input at the answer prompt", "1\n",
-       welcome + zero_question + stopping, ""},
-      {"end of input after complaints", "1\nx\n",
-       welcome + zero_question + stopping, "x\n is not a number!\n"},
+       stopped_at_the_first_question, ""},
+      {"end of input after complaints", "1\nx\n", stopped_at_the_first_question,
+       "x\n is not a number!\n"},
       {"a last answer without a line feed", "1\n0", one_turn_output, ""},
       {"a last complaint without a line feed", "abc", welcome + stopping,
        "abc is not a number!\n"},
@@ -126,7 +126,7 @@ TEST(Session, QuotesInvalidUtf8AsReplacementCharactersAndNulAsItIs) {
   const session_case cases[] = {
       {"one U+FFFD for each maximal ill-formed subpart",
        "\xC0\xAF\n1\n\xE2\x82\n0\xFF\n\x80q\nq\n",
-       welcome + zero_question + stopping,
+       stopped_at_the_first_question,
        "\xEF\xBF\xBD\xEF\xBF\xBD\n is not a number!\n"
        "\xEF\xBF\xBD\n is not a number!\n"
        "0\xEF\xBF\xBD\n is not a number!\n"
@@ -193,7 +193,7 @@ TEST(Session, LeavesTheRestOfAFileToTheNextReader) {
        {"", "1\n0\nquit\n", one_turn_output, ""},
        "after\n"},
       {"after junk lines",
-       {"", "abc\n\n1\nx\n stop\r\n", welcome + zero_question + stopping,
+       {"", "abc\n\n1\nx\n stop\r\n", stopped_at_the_first_question,
         "abc\n" + not_a_number + "\n" + not_a_number + "x\n" + not_a_number},
        "\nafter\n"},
       {"after a limit of 0",
@@ -203,7 +203,7 @@ TEST(Session, LeavesTheRestOfAFileToTheNextReader) {
        {"", "q\n", welcome + stopping, ""},
        "x"},
       {"more than one read's worth after the stop word",
-       {"", "1\n:q\n", welcome + zero_question + stopping, ""},
+       {"", "1\n:q\n", stopped_at_the_first_question, ""},
        long_rest},
       {"the end of the input", {"", "1\n0", one_turn_output, ""}, ""},
   };

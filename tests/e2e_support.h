@@ -37,6 +37,10 @@ inline const std::string replacement_character = "\xEF\xBF\xBD";
 inline const std::string one_turn_input = "1\n0\nq\n";
 inline const std::string one_turn_output =
     welcome + zero_question + zero_right + zero_question + stopping;
+// What a game at an upward limit of 1 writes when it stops at its first
+// question.
+inline const std::string stopped_at_the_first_question =
+    welcome + zero_question + stopping;
 
 // `text`, `times` times over.
 std::string repeated(std::string_view text, int times);
