@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -92,6 +93,60 @@ std::optional<pseudo_terminal> open_pseudo_terminal() {
   return pseudo_terminal{std::move(master), path};
 }
 
+// Why a test that needs `need` cannot run here, or nullopt when it can.
+std::optional<std::string> what_is_lacking(test_need need) {
+  const std::string wrapped = velmora_is_wrapped()
+                                  ? std::string("the game runs behind ") +
+                                        std::getenv("VELMORA_WRAPPER")
+                                  : "";
+  switch (need) {
+    case test_need::own_descriptors:
+      if (!wrapped.empty()) {
+        return wrapped + ", whose own files take a closed descriptor";
+      }
+      break;
+    case test_need::own_address_space:
+      if (!wrapped.empty()) {
+        return wrapped + ", which needs more address space than the game";
+      }
+      if constexpr (built_with_address_sanitizer()) {
+        return std::string(
+            "AddressSanitizer needs more address space than "
+            "the game");
+      }
+      break;
+    case test_need::strace:
+      if (!wrapped.empty()) {
+        return wrapped + ", which strace would trace instead of the game";
+      }
+      if (!on_path("strace")) {
+        return std::string("strace is not installed");
+      }
+      break;
+    case test_need::no_coverage_build:
+#ifdef VELMORA_COVERAGE_BUILD
+      return std::string("the game writes gcov's counters when it exits");
+#else
+      break;
+#endif
+    case test_need::pseudo_terminal:
+      if (!open_pseudo_terminal()) {
+        return std::string(
+            "this machine has no pseudo-terminals (/dev/ptmx "
+            "and /dev/pts)");
+      }
+      break;
+    case test_need::no_wrapper:
+      if (!wrapped.empty()) {
+        return wrapped +
+               ", which spends time of its own and runs the test "
+               "program too";
+      }
+      break;
+  }
+  return std::nullopt;
+}
+
 // Starting the child.
 
 // Adds O_NONBLOCK to the flags of `fd`'s open file.
@@ -130,7 +185,7 @@ class file_actions {
   file_actions& operator=(const file_actions&) = delete;
 
   // The child gets the planned stream at `target`: a pipe's end or a given
-  // descriptor is duplicated into place, a path is opened there. A stream
+  // descriptor is duplicated into place, a file is opened there. A stream
   // to be left non-blocking gets the flag here, on the open file the child
   // shares.
   void place(const stream_plan& plan, int target, int pipe_end);
@@ -155,10 +210,10 @@ void file_actions::place(const stream_plan& plan, int target, int pipe_end) {
     case stream_plan::kind::pipe:
       source = pipe_end;
       break;
-    case stream_plan::kind::path:
+    case stream_plan::kind::file:
       check(posix_spawn_file_actions_addopen(
-                &actions_, target, plan.path,
-                plan.flags | (plan.nonblocking ? O_NONBLOCK : 0), 0),
+                &actions_, target, plan.path.c_str(),
+                plan.open_flags | (plan.nonblocking ? O_NONBLOCK : 0), 0),
             "posix_spawn_file_actions_addopen");
       return;
     case stream_plan::kind::closed:
@@ -166,7 +221,7 @@ void file_actions::place(const stream_plan& plan, int target, int pipe_end) {
             "posix_spawn_file_actions_addclose");
       return;
     case stream_plan::kind::descriptor:
-      source = plan.descriptor;
+      source = plan.fd;
       break;
   }
   if (plan.nonblocking) {
@@ -219,24 +274,36 @@ spawn_attributes::spawn_attributes(bool own_session) : spawn_attributes() {
 }
 
 // The words that have the kernel kill (SIGKILL) the process that runs the
-// words after them when its parent ends, by setpriv(1), since a process made
-// by posix_spawn has no step of its own between fork and exec to ask for it.
+// words after them as soon as its parent ends, by setpriv(1): a process
+// made by posix_spawn has no step of its own between fork and exec to ask
+// for it.
 const std::vector<std::string> killed_with_its_parent{"setpriv", "--pdeathsig",
                                                       "KILL", "--"};
 
-// The words that start the game as `plan` says. First, the child is killed
-// with the test process; a shell then checks that its parent is still the
-// test, which a test that ended before the request would no longer be.
-// Then prlimit(1) with the plan's limits, the plan's prefix and the game,
-// itself killed with the prefix, which may start it in a process of its own
-// (strace does). The limits come after the shell, which needs memory of its
-// own.
+// The words that start the game as `plan` says: the chain of programs that
+// start it, each of which execs the next, and the reason for each link.
 std::vector<std::string> command_words(const child_plan& plan) {
+  // 1. Killed with the test process. A test program that dies (ctest's
+  //    TIMEOUT kills it, a Ctrl-C reaches it but not the games, which are in
+  //    process groups of their own) would otherwise leave each game whose
+  //    input another process holds open waiting at its prompt for good, and
+  //    holding ctest's output open:
+  //    Harness.KillsEveryGameWhenTheTestProgramIsKilled fails without it.
   std::vector<std::string> words = killed_with_its_parent;
+  // 2. The parent check. The death signal is asked for only once the child
+  //    runs; a test process that died before that has left the child to
+  //    another parent, whose end would never come, so the chain stops here
+  //    instead of starting a game that nothing would kill.
   words.insert(words.end(), {"sh", "-c",
                              "[ \"$PPID\" = " + std::to_string(::getpid()) +
                                  " ] && exec \"$@\"",
                              "sh"});
+  // 3. The plan's limits, set by prlimit(1) on itself before it starts the
+  //    rest: posix_spawn has no step to set them in the child, and set in
+  //    the test process they would bind the test too (its lines are larger
+  //    than the limits they test). After the shell, which needs memory of
+  //    its own: under the smallest address spaces it would fail to start
+  //    where the game is to be tried.
   if (plan.address_space_limit != 0 || plan.file_size_limit != 0) {
     words.emplace_back("prlimit");
     if (plan.address_space_limit != 0) {
@@ -247,19 +314,31 @@ std::vector<std::string> command_words(const child_plan& plan) {
     }
     words.emplace_back("--");
   }
+  // 4. The plan's prefix, and the game killed with it. A prefix that starts
+  //    the game in a process of its own (strace does, and a shell that does
+  //    not exec) makes it a child of the prefix, which the first death
+  //    signal does not cover: a fork clears it. Without this link, the game
+  //    that Harness.KillsEveryGameWhenTheTestProgramIsKilled starts behind
+  //    such a shell outlives the test program.
   if (!plan.prefix.empty()) {
     words.insert(words.end(), plan.prefix.begin(), plan.prefix.end());
     words.insert(words.end(), killed_with_its_parent.begin(),
                  killed_with_its_parent.end());
   }
+  // 5. The game, behind its wrapper, if any.
   const std::vector<std::string> game = velmora_command();
   words.insert(words.end(), game.begin(), game.end());
   return words;
 }
 
 // Starts `words`, a program found on PATH and its arguments, and returns
-// the child's process ID. posix_spawn rather than fork: it is what works
-// under every emulator the suite runs in.
+// the child's process ID. posix_spawn rather than fork and exec: it makes
+// the file actions and attributes in the child itself, between its fork and
+// its exec, where code of the test's own could call only async-signal-safe
+// functions; and a program it cannot start (no setpriv on PATH) is an error
+// it returns, which start_velmora throws, where a forked child could only
+// end with a status, 127 as a shell's, that a test would take for the
+// game's.
 pid_t spawn(const std::vector<std::string>& words, const file_actions& actions,
             const spawn_attributes& attributes) {
   std::vector<char*> command(words.size() + 1, nullptr);
@@ -434,57 +513,11 @@ std::vector<std::string> velmora_command() {
   return words;
 }
 
-std::optional<std::string> cannot_run(test_need need) {
-  const std::string wrapped = velmora_is_wrapped()
-                                  ? std::string("the game runs behind ") +
-                                        std::getenv("VELMORA_WRAPPER")
-                                  : "";
-  switch (need) {
-    case test_need::own_descriptors:
-      if (!wrapped.empty()) {
-        return wrapped + ", whose own files take a closed descriptor";
-      }
-      break;
-    case test_need::own_address_space:
-      if (!wrapped.empty()) {
-        return wrapped + ", which needs more address space than the game";
-      }
-      if constexpr (built_with_address_sanitizer()) {
-        return std::string(
-            "AddressSanitizer needs more address space than "
-            "the game");
-      }
-      break;
-    case test_need::strace:
-      if (!wrapped.empty()) {
-        return wrapped + ", which strace would trace instead of the game";
-      }
-      if (!on_path("strace")) {
-        return std::string("strace is not installed");
-      }
-      break;
-    case test_need::plain_exit:
-#ifdef VELMORA_COVERAGE_BUILD
-      return std::string("the game writes gcov's counters when it exits");
-#else
-      break;
-#endif
-    case test_need::pseudo_terminal:
-      if (!open_pseudo_terminal()) {
-        return std::string(
-            "this machine has no pseudo-terminals (/dev/ptmx "
-            "and /dev/pts)");
-      }
-      break;
-    case test_need::own_process:
-      if (!wrapped.empty()) {
-        return wrapped +
-               ", which spends time of its own and runs the test "
-               "program too";
-      }
-      break;
-  }
-  return std::nullopt;
+std::optional<std::string> cannot_run(std::initializer_list<test_need> needs) {
+  const auto lacking = std::find_if(
+      needs.begin(), needs.end(),
+      [](test_need need) { return what_is_lacking(need).has_value(); });
+  return lacking == needs.end() ? std::nullopt : what_is_lacking(*lacking);
 }
 
 pipe_ends make_pipe() {
@@ -537,25 +570,28 @@ std::optional<terminal_game> start_on_terminal(const terminal_plan& plan) {
   // The first of the game's streams on the terminal opens it, in the new
   // session, which makes it the controlling terminal; the others are that
   // stream again.
-  child_plan game{.own_session = true};
-  const std::array<std::pair<bool, stream_plan*>, 3> streams{
-      {{plan.in, &game.in}, {plan.out, &game.out}, {plan.err, &game.err}}};
+  const std::array<bool, 3> on_terminal{plan.in, plan.out, plan.err};
+  std::array<stream_plan, 3> streams{};
   int first = -1;
   for (std::size_t fd = 0; fd < streams.size(); ++fd) {
-    if (!streams[fd].first) {
+    if (!on_terminal[fd]) {
       continue;
     }
     if (first < 0) {
-      *streams[fd].second = {.how = stream_plan::kind::path,
-                             .path = opened->path.c_str(),
-                             .flags = O_RDWR,
-                             .nonblocking = plan.nonblocking};
+      streams[fd] = {.how = stream_plan::kind::file,
+                     .path = opened->path,
+                     .open_flags = O_RDWR,
+                     .nonblocking = plan.nonblocking};
       first = static_cast<int>(fd);
     } else {
-      *streams[fd].second = stream_plan::given(first);
+      streams[fd] = stream_plan::descriptor(first);
     }
   }
-  child_process child = start_velmora(game);
+  child_process child = start_velmora({.in = streams[STDIN_FILENO],
+                                       .out = streams[STDOUT_FILENO],
+                                       .err = streams[STDERR_FILENO],
+                                       .own_session = true,
+                                       .prefix = plan.prefix});
   return terminal_game{std::move(opened->master), std::move(terminal),
                        std::move(child)};
 }
@@ -607,23 +643,41 @@ child_outcome run_velmora(std::string_view input, const child_plan& plan,
   return finish(child, input, std::chrono::steady_clock::now() + limit);
 }
 
-bool read_until(int fd, std::string& text, std::string_view wanted,
-                std::chrono::steady_clock::time_point deadline) {
+std::ostream& operator<<(std::ostream& out, read_result result) {
+  switch (result) {
+    case read_result::found:
+      return out << "found";
+    case read_result::end_of_stream:
+      return out << "the end of the stream";
+    case read_result::deadline_passed:
+      return out << "the deadline";
+  }
+  return out;
+}
+
+read_result read_until(int fd, std::string& text, std::string_view wanted,
+                       std::chrono::steady_clock::time_point deadline) {
   while (text.find(wanted) == std::string::npos) {
     pollfd watched{fd, POLLIN, 0};
     const int ready = ::poll(&watched, 1, milliseconds_until(deadline));
-    if (ready <= 0) {
-      if (ready < 0 && errno == EINTR) {
-        continue;
-      }
-      return false;
+    if (ready < 0 && errno == EINTR) {
+      continue;
+    }
+    if (ready == 0) {
+      return read_result::deadline_passed;
     }
     std::array<char, 4096> buffer{};
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    const ssize_t got =
+        ready < 0 ? -1 : ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    // A failed wait or read is the end too: a terminal's master, for one,
+    // reads EIO once the terminal is closed.
     if (got <= 0) {
-      return false;
+      return read_result::end_of_stream;
     }
     text.append(buffer.data(), static_cast<std::size_t>(got));
   }
-  return true;
+  return read_result::found;
 }

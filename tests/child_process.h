@@ -9,42 +9,43 @@
 
 #include <chrono>
 #include <cstddef>
+#include <initializer_list>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "unique_fd.h"
 
 // How one of the child's standard streams is set up. Built with its fields
-// named, from the defaults: a pipe, blocking, of the system's size.
+// named, from the defaults (a pipe, blocking, of the system's size), or by
+// the factory of its kind.
 struct stream_plan {
-  enum class kind { pipe, path, closed, descriptor };
+  enum class kind { pipe, file, closed, descriptor };
   kind how = kind::pipe;
-  // kind::path: opened with `flags`. The text is the caller's, and must
-  // outlive the start of the child.
-  const char* path = nullptr;
-  int flags = 0;
+  // kind::file: the path opened, with `open_flags`.
+  std::string path{};
+  int open_flags = 0;
   // kind::descriptor: duplicated into place. It is the descriptor as the
   // child holds it when the stream is placed: one of the test's, or a
   // standard stream placed before this one (standard input before standard
   // output, and both before standard error).
-  int descriptor = -1;
+  int fd = -1;
   // O_NONBLOCK on the stream's open file, as a parent process may leave it.
   // The flag belongs to the open file, so every descriptor of it shares it.
   bool nonblocking = false;
   // kind::pipe, when not 0: the pipe's size in bytes (F_SETPIPE_SZ).
   int pipe_size = 0;
 
-  static stream_plan file(const std::string& path, int flags) {
-    return {.how = kind::path, .path = path.c_str(), .flags = flags};
+  static stream_plan file(std::string path, int open_flags) {
+    return {
+        .how = kind::file, .path = std::move(path), .open_flags = open_flags};
   }
-  static stream_plan file(const char* path, int flags) {
-    return {.how = kind::path, .path = path, .flags = flags};
-  }
-  static stream_plan none() { return {.how = kind::closed}; }
-  static stream_plan given(int descriptor) {
-    return {.how = kind::descriptor, .descriptor = descriptor};
+  static stream_plan closed() { return {.how = kind::closed}; }
+  static stream_plan descriptor(int fd) {
+    return {.how = kind::descriptor, .fd = fd};
   }
 };
 
@@ -59,7 +60,8 @@ struct child_plan {
   std::size_t address_space_limit = 0;
   // In bytes, when not 0: the child's RLIMIT_FSIZE, set by prlimit(1).
   std::size_t file_size_limit = 0;
-  // Words that go before the game's command, such as a tracer.
+  // Words that go before the game's command, such as a tracer or a shell,
+  // which start the command that follows them.
   std::vector<std::string> prefix{};
 };
 
@@ -109,17 +111,19 @@ enum class test_need {
   strace,
   // A pseudo-terminal (/dev/ptmx and /dev/pts), which a chroot may lack.
   pseudo_terminal,
-  // Nothing of the build's own at exit: a game built with gcov's counters
-  // writes them then, which a file size limit or a tiny address space breaks.
-  plain_exit,
-  // The game's own process, its CPU time and its parent: a wrapper spends
-  // time of its own, and may run the game in a process it starts.
-  own_process,
+  // A build without gcov's counters, which the game writes when it exits:
+  // a file size limit or a tiny address space breaks that.
+  no_coverage_build,
+  // The game behind no wrapper, in a process of its own that the test
+  // started: a wrapper spends CPU time of its own, and may run the game in
+  // a process it starts.
+  no_wrapper,
 };
 
-// Why a test that needs `need` cannot run here, or nullopt when it can. A
-// test skips with this reason, so that ctest shows it.
-std::optional<std::string> cannot_run(test_need need);
+// Why a test that needs all of `needs` cannot run here (the first need that
+// is lacking), or nullopt when it can. A test skips with this reason, so
+// that ctest shows it: SKIP_UNLESS (e2e_support.h) does that.
+std::optional<std::string> cannot_run(std::initializer_list<test_need> needs);
 
 // Starts the game as `plan` says, with descriptors 0 to 2 only and no signal
 // blocked, in a process group (or, with own_session, a session) of its own.
@@ -138,16 +142,28 @@ child_outcome finish(child_process& child, std::string_view input,
                      std::chrono::steady_clock::time_point deadline,
                      std::chrono::milliseconds read_delay = {});
 
+// How long a game that ends by itself may take: it only guards against a
+// game that hangs or spins, and measures nothing.
+inline constexpr std::chrono::seconds hang_limit(60);
+
 // Runs the game to its end with `input` on a pipe.
 child_outcome run_velmora(
     std::string_view input, const child_plan& plan = {},
     std::chrono::seconds limit = std::chrono::seconds(240));
 
-// Reads from `fd` until `text` holds `wanted`, or until the deadline or the
-// end of the stream. Returns whether it was found; what was read is appended
+// Why read_until stopped.
+enum class read_result {
+  found,            // the text holds what was wanted
+  end_of_stream,    // the stream ended, or could no longer be read
+  deadline_passed,  // the deadline came first
+};
+std::ostream& operator<<(std::ostream& out, read_result result);
+
+// Reads from `fd` until `text` holds `wanted`, until the end of the stream,
+// or until `deadline`, and says which came first; what was read is appended
 // to `text`.
-bool read_until(int fd, std::string& text, std::string_view wanted,
-                std::chrono::steady_clock::time_point deadline);
+read_result read_until(int fd, std::string& text, std::string_view wanted,
+                       std::chrono::steady_clock::time_point deadline);
 
 // How a game is started on a pseudo-terminal: which of its standard streams
 // are the terminal (the others are pipes, as in a child_plan), and how the
@@ -161,6 +177,8 @@ struct terminal_plan {
   // O_NONBLOCK on the terminal's open file, as a parent process may leave
   // it.
   bool nonblocking = false;
+  // Words that go before the game's command, as in a child_plan.
+  std::vector<std::string> prefix{};
 };
 
 // A game on a pseudo-terminal. Its streams that are the terminal share one

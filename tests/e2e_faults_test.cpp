@@ -9,11 +9,13 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e_support.h"
@@ -33,32 +35,39 @@ void expect_stream_faults(std::span<const stream_fault> cases) {
   for (const stream_fault& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
     const child_outcome outcome =
-        run_velmora("1\n0\nq\n", sample.plan, fault_deadline);
+        run_velmora(one_turn_input, sample.plan, hang_limit);
     EXPECT_EQ(sample.out, outcome.out);
     expect_failure(outcome, sample.err);
   }
 }
 
+const std::string no_space =
+    "velmora: cannot write standard output: No space left on device\n";
+
 TEST(Faults, FailsWhenAStandardStreamCannotBeUsed) {
   const stream_fault cases[] = {
       {"standard output full",
-       child_plan{.out = stream_plan::file("/dev/full", O_WRONLY)}, "",
-       "velmora: cannot write standard output: No space left on device\n"},
+       {.out = stream_plan::file("/dev/full", O_WRONLY)},
+       "",
+       no_space},
       {"standard input a directory",
-       child_plan{.in = stream_plan::file(".", O_RDONLY | O_DIRECTORY)},
-       welcome, "velmora: cannot read standard input: Is a directory\n"},
+       {.in = stream_plan::file(".", O_RDONLY | O_DIRECTORY)},
+       welcome,
+       "velmora: cannot read standard input: Is a directory\n"},
   };
   expect_stream_faults(cases);
 }
 
 TEST(Faults, FailsWhenAStandardStreamIsClosed) {
-  if (const auto why = cannot_run(test_need::own_descriptors)) {
-    GTEST_SKIP() << *why;
-  }
+  SKIP_UNLESS(test_need::own_descriptors);
   const stream_fault cases[] = {
-      {"standard output closed", child_plan{.out = stream_plan::none()}, "",
+      {"standard output closed",
+       {.out = stream_plan::closed()},
+       "",
        "velmora: cannot write standard output: Bad file descriptor\n"},
-      {"standard input closed", child_plan{.in = stream_plan::none()}, welcome,
+      {"standard input closed",
+       {.in = stream_plan::closed()},
+       welcome,
        "velmora: cannot read standard input: Bad file descriptor\n"},
   };
   expect_stream_faults(cases);
@@ -75,44 +84,28 @@ TEST(Faults, FailsWhenTheReaderOfStandardOutputGoesAway) {
   EXPECT_EQ(zero_right, game.next_line());
   EXPECT_EQ(zero_question, game.next_line());
   game.child().from_stdout.reset();
-  std::string answers;
-  for (int turn = 0; turn < 100'000; ++turn) {
-    answers += "0\n";
-  }
-  const child_outcome outcome =
-      finish(game.child(), answers, clock_type::now() + fault_deadline);
+  const child_outcome outcome = finish(game.child(), repeated("0\n", 100'000),
+                                       clock_type::now() + hang_limit);
   expect_failure(outcome,
                  "velmora: cannot write standard output: Broken pipe\n");
 }
 
 TEST(Faults, PlaysOnWhenStandardErrorIsClosed) {
-  child_plan plan;
-  plan.err = stream_plan::none();
-  if (const auto why = cannot_run(test_need::own_descriptors)) {
-    GTEST_SKIP() << *why;
-  }
-  const child_outcome outcome =
-      run_velmora("0\n1\nabc\n0\nq\n", plan, fault_deadline);
-  EXPECT_EQ(0, outcome.exit_status);
-  EXPECT_EQ(welcome + zero_question + zero_right + zero_question + stopping,
-            outcome.out);
+  SKIP_UNLESS(test_need::own_descriptors);
+  const child_outcome outcome = run_velmora(
+      "0\n1\nabc\n0\nq\n", {.err = stream_plan::closed()}, hang_limit);
+  expect_ended(outcome, 0, "");
+  EXPECT_EQ(one_turn_output, outcome.out);
 }
 
 TEST(Faults, FailsWhenStandardOutputReachesTheFileSizeLimit) {
-  if (const auto why = cannot_run(test_need::plain_exit)) {
-    GTEST_SKIP() << *why;
-  }
+  SKIP_UNLESS(test_need::no_coverage_build);
   const temporary_file output;
-  const std::string& path = output.path();
-  child_plan plan;
-  plan.out = stream_plan::file(path, O_WRONLY | O_TRUNC);
-  plan.file_size_limit = 200;
-  std::string input = "1\n";
-  for (int turn = 0; turn < 10; ++turn) {
-    input += "0\n";
-  }
   const child_outcome outcome =
-      run_velmora(input + "q\n", plan, fault_deadline);
+      run_velmora("1\n" + repeated("0\n", 10) + "q\n",
+                  {.out = stream_plan::file(output.path(), O_WRONLY | O_TRUNC),
+                   .file_size_limit = 200},
+                  hang_limit);
   expect_failure(outcome,
                  "velmora: cannot write standard output: File too large\n");
 }
@@ -121,12 +114,15 @@ TEST(Faults, FailsWhenStandardOutputReachesTheFileSizeLimit) {
 // that seeds the game's engine: the one that asks for the most bytes, the
 // engine's whole state. The C library's own calls, in the game and in what
 // starts it, each ask for a few bytes (malloc's, and from glibc 2.41 on the
-// vDSO's own reseeding), before it or after it.
-int seeding_call() {
+// vDSO's own reseeding), before it or after it. nullopt, with the test
+// failed, when no call seeds it.
+std::optional<int> seeding_call() {
   const temporary_file trace;
-  const child_plan plan{
-      .prefix = under_strace({"-e", "trace=getrandom"}, trace.path())};
-  EXPECT_EQ(0, run_velmora("1\nq\n", plan, fault_deadline).exit_status);
+  const child_outcome traced = run_velmora(
+      one_turn_input,
+      {.prefix = under_strace({"-e", "trace=getrandom"}, trace.path())},
+      hang_limit);
+  EXPECT_EQ(0, traced.exit_status);
   std::istringstream calls(trace.contents());
   int number = 0;
   int seeding = 0;
@@ -153,26 +149,57 @@ int seeding_call() {
   }
   if (seeding == 0) {
     ADD_FAILURE() << "no call seeds the engine:\n" << trace.contents();
-    return 1;
+    return std::nullopt;
   }
   return seeding;
 }
+
+// Which of the game's standard streams is never ready: a pipe whose test's
+// end is held idle, neither written nor read, until the game is over.
+enum class idle_stream { none, in, out, err };
+
+// The test's end of the child's pipe for `stream`, taken from the child so
+// that finish() leaves it alone; none for idle_stream::none.
+unique_fd take_idle_end(child_process& child, idle_stream stream) {
+  switch (stream) {
+    case idle_stream::none:
+      break;
+    case idle_stream::in:
+      return std::move(child.to_stdin);
+    case idle_stream::out:
+      return std::move(child.from_stdout);
+    case idle_stream::err:
+      return std::move(child.from_stderr);
+  }
+  return {};
+}
+
+// A call that strace makes end as it says, and how the game must end.
+struct call_fault {
+  std::string_view name;
+  std::vector<std::string> strace_options;
+  child_plan streams{};  // the streams alone; the prefix is strace's
+  idle_stream idle = idle_stream::none;
+  std::string input = one_turn_input;  // where standard input is a pipe
+  int exit_status = 1;
+  std::string out{};  // where standard output is a pipe that is read
+  // What the output file holds after the game, where the output is one.
+  std::optional<std::string> written{};
+  std::string err{};  // where standard error is a pipe that is read
+};
 
 TEST(Faults, EndsWellWhateverACallReturns) {
   // strace makes calls end as no ordinary stream makes them end, and as the
   // kernel should never end them; the game still ends with its whole
   // message and status 1, or plays on, and never reports success for a
   // failure nor spins.
-  if (const auto why = cannot_run(test_need::strace)) {
-    GTEST_SKIP() << *why;
-  }
-  const std::string played =
-      welcome + zero_question + zero_right + zero_question + stopping;
-  const std::string seeding = std::to_string(seeding_call());
-  const std::string no_space =
-      "velmora: cannot write standard output: No space left on device\n";
+  SKIP_UNLESS(test_need::strace);
+  const std::optional<int> seeding_number = seeding_call();
+  ASSERT_TRUE(seeding_number);
+  const std::string seeding = std::to_string(*seeding_number);
   const std::string no_entropy =
       "velmora: cannot read the system's entropy: Input/output error\n";
+  const std::string every_wait_fails = "inject=poll:error=EINVAL";
   // A file of input, with a rest after the stop word's line to be left,
   // and one of output. -P picks the calls on one of them alone, not those
   // of a sanitizer's runtime, which probes memory by writing to a pipe of
@@ -183,127 +210,159 @@ TEST(Faults, EndsWellWhateverACallReturns) {
   const temporary_file output;
   const stream_plan to_file =
       stream_plan::file(output.path(), O_WRONLY | O_TRUNC);
-  const struct {
-    std::string_view name;
-    std::vector<std::string> strace_options;
-    child_plan plan;  // the streams; the prefix is strace's
-    int exit_status;
-    std::string out;
-    std::string err;
-  } cases[] = {
+  // A pipe of one page, which the game finds full or empty at once.
+  const stream_plan never_ready{.nonblocking = true, .pipe_size = 4096};
+  const call_fault cases[] = {
       // The fatal line leaves in one writev of three pieces, "velmora: ",
       // the reason and "\n". strace takes 12 bytes of it without writing
       // them, so the next writev goes on from the 4th byte of the reason.
-      {"the fatal line's write ends past its first piece",
-       {"-e", "trace=writev", "-e", "inject=writev:retval=12:when=1"},
-       {.out = stream_plan::file("/dev/full", O_WRONLY)},
-       1,
-       "",
-       no_space.substr(12)},
+      {.name = "the fatal line's write ends past its first piece",
+       .strace_options = {"-e", "trace=writev", "-e",
+                          "inject=writev:retval=12:when=1"},
+       .streams = {.out = stream_plan::file("/dev/full", O_WRONLY)},
+       .err = no_space.substr(12)},
       // A write that takes nothing is taken for a full device.
-      {"the welcome's write takes nothing",
-       {"-P", output.path(), "-e", "trace=write", "-e",
-        "inject=write:retval=0:when=1"},
-       {.out = to_file},
-       1,
-       "",
-       no_space},
-      {"every write takes nothing",
-       {"-P", output.path(), "-e", "trace=write", "-e",
-        "inject=write:retval=0"},
-       {.out = to_file},
-       1,
-       "",
-       no_space},
-      // Entropy that gives nothing is no entropy.
-      {"the entropy gives nothing once",
-       {"-e", "trace=getrandom", "-e",
-        "inject=getrandom:retval=0:when=" + seeding},
-       {},
-       1,
-       "",
-       no_entropy},
-      {"the entropy gives nothing ever",
-       {"-e", "trace=getrandom", "-e", "inject=getrandom:retval=0"},
-       {},
-       1,
-       "",
-       no_entropy},
-      // A wait that ends with nothing ready is waited again.
-      {"a wait for input ends with nothing ready",
-       {"-e", "trace=poll", "-e", "inject=poll:retval=0:when=1"},
-       {.in = {.nonblocking = true}},
-       0,
-       played,
-       ""},
+      {.name = "the welcome's write takes nothing",
+       .strace_options = {"-P", output.path(), "-e", "trace=write", "-e",
+                          "inject=write:retval=0:when=1"},
+       .streams = {.out = to_file},
+       .written = "",
+       .err = no_space},
+      {.name = "every write takes nothing",
+       .strace_options = {"-P", output.path(), "-e", "trace=write", "-e",
+                          "inject=write:retval=0"},
+       .streams = {.out = to_file},
+       .written = "",
+       .err = no_space},
+      // Some file systems (NFS among them) report a failed write only when
+      // the file is closed.
+      {.name = "the last close of standard output fails",
+       .strace_options = {"-P", output.path(), "-e", "trace=close", "-e",
+                          "inject=close:error=EIO"},
+       .streams = {.out = to_file},
+       .written = one_turn_output,
+       .err = "velmora: cannot write standard output: Input/output error\n"},
+      // The engine is seeded from getrandom(2): an interrupted call is made
+      // again, and a short one is followed by a call for the rest.
+      {.name = "the entropy is interrupted three times",
+       .strace_options = {"-e", "trace=getrandom", "-e",
+                          "inject=getrandom:error=EINTR:when=" + seeding +
+                              ".." + std::to_string(*seeding_number + 2)},
+       .exit_status = 0,
+       .out = one_turn_output},
+      {.name = "the entropy gives a single byte",
+       .strace_options = {"-e", "trace=getrandom", "-e",
+                          "inject=getrandom:retval=1:when=" + seeding},
+       .exit_status = 0,
+       .out = one_turn_output},
+      // Entropy that gives nothing is no entropy, and a failure ends the
+      // game before its welcome.
+      {.name = "the entropy gives nothing once",
+       .strace_options = {"-e", "trace=getrandom", "-e",
+                          "inject=getrandom:retval=0:when=" + seeding},
+       .err = no_entropy},
+      // After an interrupted call the error number is EINTR, and a call
+      // that gives nothing leaves it so: nothing is still a failure, not an
+      // interruption to retry. strace keeps one injection for each kind of
+      // call, so the interrupted calls are those just before the seeding:
+      // the checks of whether each stream is a terminal.
+      {.name = "the entropy gives nothing right after an interrupted call",
+       .strace_options = {"-e", "trace=ioctl,getrandom", "-e",
+                          "inject=ioctl:error=EINTR", "-e",
+                          "inject=getrandom:retval=0:when=" + seeding},
+       .err = no_entropy},
+      {.name = "the entropy gives nothing ever",
+       .strace_options = {"-e", "trace=getrandom", "-e",
+                          "inject=getrandom:retval=0"},
+       .err = no_entropy},
+      {.name = "the entropy fails",
+       .strace_options = {"-e", "trace=getrandom", "-e",
+                          "inject=getrandom:error=EIO"},
+       .err = no_entropy},
+      // A wait that ends with nothing ready, or is interrupted, is waited
+      // again. A game that waits for its input finds none ready at first.
+      {.name = "a wait for input ends with nothing ready",
+       .strace_options = {"-e", "trace=poll", "-e",
+                          "inject=poll:retval=0:when=1"},
+       .streams = {.in = {.nonblocking = true}},
+       .exit_status = 0,
+       .out = one_turn_output},
+      {.name = "a wait for input is interrupted three times",
+       .strace_options = {"-e", "trace=poll", "-e",
+                          "inject=poll:error=EINTR:when=1..3"},
+       .streams = {.in = {.nonblocking = true}},
+       .exit_status = 0,
+       .out = one_turn_output},
+      // A failed wait for a stream that is never ready: on standard input
+      // and output that ends the game; on standard error the complaint is
+      // lost and the game goes on. Enough turns and complaints to fill a
+      // page.
+      {.name = "every wait for standard input fails",
+       .strace_options = {"-e", "trace=poll", "-e", every_wait_fails},
+       .streams = {.in = never_ready},
+       .idle = idle_stream::in,
+       .input = "",
+       .out = welcome,
+       .err = "velmora: cannot read standard input: Invalid argument\n"},
+      {.name = "every wait for standard output fails",
+       .strace_options = {"-e", "trace=poll", "-e", every_wait_fails},
+       .streams = {.out = never_ready},
+       .idle = idle_stream::out,
+       .input = "1\n" + repeated("0\n", 300) + "q\n",
+       .err = "velmora: cannot write standard output: Invalid argument\n"},
+      {.name = "every wait for standard error fails",
+       .strace_options = {"-e", "trace=poll", "-e", every_wait_fails},
+       .streams = {.err = never_ready},
+       .idle = idle_stream::err,
+       .input = "1\n" + repeated(std::string(100, 'x') + "\n", 100) + "0\nq\n",
+       .exit_status = 0,
+       .out = one_turn_output},
       // A character device answers every seek with offset 0.
-      {"the seek back lands at offset 0",
-       {"-P", input.path(), "-e", "trace=lseek", "-e", "inject=lseek:retval=0"},
-       {.in = from_file},
-       0,
-       played,
-       ""},
+      {.name = "the seek back lands at offset 0",
+       .strace_options = {"-P", input.path(), "-e", "trace=lseek", "-e",
+                          "inject=lseek:retval=0"},
+       .streams = {.in = from_file},
+       .exit_status = 0,
+       .out = one_turn_output},
       // The game cannot leave its input past the stop word's line.
-      {"the seek back fails",
-       {"-P", input.path(), "-e", "trace=lseek", "-e",
-        "inject=lseek:error=EIO"},
-       {.in = from_file},
-       1,
-       played,
-       "velmora: cannot read standard input: Input/output error\n"},
+      {.name = "the seek back fails",
+       .strace_options = {"-P", input.path(), "-e", "trace=lseek", "-e",
+                          "inject=lseek:error=EIO"},
+       .streams = {.in = from_file},
+       .out = one_turn_output,
+       .err = "velmora: cannot read standard input: Input/output error\n"},
   };
-  for (const auto& sample : cases) {
+  for (const call_fault& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
-    child_plan plan = sample.plan;
-    plan.prefix = under_strace(sample.strace_options);
-    child_process child = start_velmora(plan);
-    // A game that waits for its input finds none ready at first.
+    child_process child =
+        start_velmora({.in = sample.streams.in,
+                       .out = sample.streams.out,
+                       .err = sample.streams.err,
+                       .prefix = under_strace(sample.strace_options)});
+    const unique_fd idle = take_idle_end(child, sample.idle);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const child_outcome outcome =
-        finish(child, "1\n0\nq\n", clock_type::now() + fault_deadline);
-    EXPECT_FALSE(outcome.timed_out);
-    EXPECT_EQ(0, outcome.signal);
-    EXPECT_EQ(sample.exit_status, outcome.exit_status);
+        finish(child, sample.input, clock_type::now() + hang_limit);
+    expect_ended(outcome, sample.exit_status, sample.err);
     EXPECT_EQ(sample.out, outcome.out);
-    EXPECT_EQ(sample.err, outcome.err);
+    if (sample.written) {
+      EXPECT_EQ(*sample.written, output.contents());
+    }
   }
-}
-
-TEST(Faults, FailsWhenTheLastCloseOfStandardOutputFails) {
-  // Some file systems (NFS among them) report a failed write only when the
-  // file is closed. strace makes the closes of standard output, a file,
-  // fail as such a one would: -P picks the calls on that file alone.
-  if (const auto why = cannot_run(test_need::strace)) {
-    GTEST_SKIP() << *why;
-  }
-  const temporary_file output;
-  child_plan plan;
-  plan.out = stream_plan::file(output.path(), O_WRONLY | O_TRUNC);
-  plan.prefix = under_strace({"-P", output.path(), "-e", "trace=close", "-e",
-                              "inject=close:error=EIO"});
-  const child_outcome outcome = run_velmora("1\n0\nq\n", plan, fault_deadline);
-  EXPECT_EQ(welcome + zero_question + zero_right + zero_question + stopping,
-            output.contents());
-  expect_failure(outcome,
-                 "velmora: cannot write standard output: Input/output error\n");
 }
 
 TEST(Faults, RetriesEveryInterruptedCall) {
   // No signal handler is installed, so a call is seldom interrupted; strace
   // interrupts each kind three times in a row. Standard input, output and
   // error are files, so that -P picks the calls on one of them alone.
-  if (const auto why = cannot_run(test_need::strace)) {
-    GTEST_SKIP() << *why;
-  }
+  SKIP_UNLESS(test_need::strace);
   const temporary_file input;
   const temporary_file output;
   const temporary_file errors;
   const std::string game = "0\n1\nx\n\xFF\n0\nq\n";
-  const std::string out =
-      welcome + zero_question + zero_right + zero_question + stopping;
   // A one-piece message leaves by write, a complaint by writev.
-  const std::string err =
-      limit_too_low + "x\n" + not_a_number + "\xEF\xBF\xBD\n" + not_a_number;
+  const std::string err = limit_too_low + "x\n" + not_a_number +
+                          replacement_character + "\n" + not_a_number;
   const struct {
     std::string_view call;
     const std::string& path;  // the file whose calls are interrupted
@@ -318,143 +377,29 @@ TEST(Faults, RetriesEveryInterruptedCall) {
       std::ofstream fill(input.path(), std::ios::binary | std::ios::trunc);
       fill << game;
     }
-    child_plan plan;
-    plan.in = stream_plan::file(input.path(), O_RDONLY);
-    plan.out = stream_plan::file(output.path(), O_WRONLY | O_TRUNC);
-    plan.err = stream_plan::file(errors.path(), O_WRONLY | O_TRUNC);
     const std::string call(sample.call);
-    plan.prefix = under_strace({"-P", sample.path, "-e", "trace=" + call, "-e",
-                                "inject=" + call + ":error=EINTR:when=1..3"});
-    const child_outcome outcome = run_velmora("", plan, fault_deadline);
-    EXPECT_FALSE(outcome.timed_out);
-    EXPECT_EQ(0, outcome.exit_status);
-    EXPECT_EQ(out, output.contents());
+    const child_outcome outcome = run_velmora(
+        "",
+        {.in = stream_plan::file(input.path(), O_RDONLY),
+         .out = stream_plan::file(output.path(), O_WRONLY | O_TRUNC),
+         .err = stream_plan::file(errors.path(), O_WRONLY | O_TRUNC),
+         .prefix = under_strace({"-P", sample.path, "-e", "trace=" + call, "-e",
+                                 "inject=" + call + ":error=EINTR:when=1..3"})},
+        hang_limit);
+    expect_ended(outcome, 0, "");
+    EXPECT_EQ(one_turn_output, output.contents());
     EXPECT_EQ(err, errors.contents());
   }
-}
-
-TEST(Faults, RetriesAnInterruptedWaitForInput) {
-  // The game waits with poll for an input that is not ready; strace
-  // interrupts the wait.
-  if (const auto why = cannot_run(test_need::strace)) {
-    GTEST_SKIP() << *why;
-  }
-  child_plan plan;
-  plan.in = {.nonblocking = true};
-  plan.prefix = under_strace(
-      {"-e", "trace=poll", "-e", "inject=poll:error=EINTR:when=1..3"});
-  child_process child = start_velmora(plan);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const child_outcome outcome =
-      finish(child, "1\n0\nq\n", clock_type::now() + fault_deadline);
-  EXPECT_EQ(0, outcome.exit_status);
-  EXPECT_EQ(welcome + zero_question + zero_right + zero_question + stopping,
-            outcome.out);
-}
-
-TEST(Faults, NeedsTheSystemsEntropy) {
-  // The engine is seeded from getrandom(2): an interrupted call is made
-  // again, and a failed one ends the game before its welcome.
-  if (const auto why = cannot_run(test_need::strace)) {
-    GTEST_SKIP() << *why;
-  }
-  const int seeding = seeding_call();
-  child_plan plan;
-  plan.prefix = under_strace(
-      {"-e", "trace=getrandom", "-e",
-       "inject=getrandom:error=EINTR:when=" + std::to_string(seeding) + ".." +
-           std::to_string(seeding + 2)});
-  const child_outcome interrupted = run_velmora("1\nq\n", plan, fault_deadline);
-  EXPECT_EQ(0, interrupted.exit_status);
-  EXPECT_EQ(welcome + zero_question + stopping, interrupted.out);
-
-  plan.prefix = under_strace(
-      {"-e", "trace=getrandom", "-e", "inject=getrandom:error=EIO"});
-  const child_outcome failed = run_velmora("1\nq\n", plan, fault_deadline);
-  EXPECT_EQ("", failed.out);
-  expect_failure(failed,
-                 "velmora: cannot read the system's entropy: Input/output "
-                 "error\n");
 }
 
 TEST(Faults, SeedsWholeWhenTheEntropyIsInterruptedManyTimes) {
   // Interrupted more times than the engine's state has bytes, a seed that
   // lost a byte to each interruption would be lost whole, and every run
   // would ask the same numbers.
-  if (const auto why = cannot_run(test_need::strace)) {
-    GTEST_SKIP() << *why;
-  }
-  child_plan plan;
-  plan.prefix = under_strace({"-e", "trace=getrandom", "-e",
-                              "inject=getrandom:error=EINTR:when=1..5000"});
-  std::string input = "4294967295\n";
-  for (int turn = 0; turn < 20; ++turn) {
-    input += "0\n";
-  }
-  input += "q\n";
-  const child_outcome first = run_velmora(input, plan, fault_deadline);
-  const child_outcome second = run_velmora(input, plan, fault_deadline);
-  EXPECT_EQ(0, first.exit_status);
-  EXPECT_EQ(0, second.exit_status);
-  ASSERT_EQ(21U, asked_numbers(first.out).size());
-  EXPECT_NE(asked_numbers(first.out), asked_numbers(second.out));
-}
-
-TEST(Faults, FailsWhenWaitingForAStreamFails) {
-  // The game waits with poll for a stream that is not ready; strace makes
-  // every wait fail. On standard input and output that ends the game; on
-  // standard error the complaint is lost and the game goes on.
-  if (const auto why = cannot_run(test_need::strace)) {
-    GTEST_SKIP() << *why;
-  }
-  // Enough turns and complaints to fill a page.
-  std::string turns = "1\n";
-  for (int turn = 0; turn < 300; ++turn) {
-    turns += "0\n";
-  }
-  std::string junk = "1\n";
-  for (int line = 0; line < 100; ++line) {
-    junk += std::string(100, 'x') + "\n";
-  }
-  const std::string played =
-      welcome + zero_question + zero_right + zero_question + stopping;
-  const struct {
-    std::string_view name;
-    int stream;  // the one that is never ready
-    std::string input;
-    int exit_status;
-    std::string out;  // what the game wrote, where it is known whole
-    std::string err;
-  } cases[] = {
-      {"standard input", STDIN_FILENO, "", 1, welcome,
-       "velmora: cannot read standard input: Invalid argument\n"},
-      {"standard output", STDOUT_FILENO, turns + "q\n", 1, "",
-       "velmora: cannot write standard output: Invalid argument\n"},
-      {"standard error", STDERR_FILENO, junk + "0\nq\n", 0, played, ""},
-  };
-  for (const auto& sample : cases) {
-    SCOPED_TRACE(std::string(sample.name));
-    // A pipe of one page, whose test's end is left idle until the game is
-    // over: for the game, a stream that is never ready.
-    const stream_plan never_ready{.nonblocking = true, .pipe_size = 4096};
-    child_plan plan;
-    (sample.stream == STDIN_FILENO    ? plan.in
-     : sample.stream == STDOUT_FILENO ? plan.out
-                                      : plan.err) = never_ready;
-    plan.prefix =
-        under_strace({"-e", "trace=poll", "-e", "inject=poll:error=EINVAL"});
-    child_process child = start_velmora(plan);
-    const unique_fd idle =
-        std::move(sample.stream == STDIN_FILENO    ? child.to_stdin
-                  : sample.stream == STDOUT_FILENO ? child.from_stdout
-                                                   : child.from_stderr);
-    const child_outcome outcome =
-        finish(child, sample.input, clock_type::now() + fault_deadline);
-    EXPECT_FALSE(outcome.timed_out);
-    EXPECT_EQ(sample.exit_status, outcome.exit_status);
-    EXPECT_EQ(sample.out, outcome.out);
-    EXPECT_EQ(sample.err, outcome.err);
-  }
+  SKIP_UNLESS(test_need::strace);
+  expect_other_numbers_on_each_run(
+      {.prefix = under_strace({"-e", "trace=getrandom", "-e",
+                               "inject=getrandom:error=EINTR:when=1..5000"})});
 }
 
 }  // namespace

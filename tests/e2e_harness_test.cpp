@@ -4,17 +4,14 @@
 // game given up on is killed with everything it was started behind, and no
 // game outlives the test program that started it.
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,9 +40,7 @@ std::vector<int> open_descriptors(pid_t pid) {
 }
 
 TEST(Harness, StartsTheGameWithItsStandardStreamsOnly) {
-  if (const auto why = cannot_run(test_need::own_descriptors)) {
-    GTEST_SKIP() << *why;
-  }
+  SKIP_UNLESS(test_need::own_descriptors);
   // A descriptor of the test's own that is not closed on exec, as ctest's
   // log is not.
   const unique_fd inherited(::open("/dev/null", O_RDONLY));
@@ -53,27 +48,17 @@ TEST(Harness, StartsTheGameWithItsStandardStreamsOnly) {
   child_process child = start_velmora({});
   const auto deadline = clock_type::now() + std::chrono::seconds(60);
   std::string out;
-  ASSERT_TRUE(read_until(child.from_stdout.get(), out, welcome, deadline));
+  ASSERT_EQ(read_result::found,
+            read_until(child.from_stdout.get(), out, welcome, deadline));
   // The game waits at its first prompt.
   EXPECT_EQ((std::vector<int>{0, 1, 2}), open_descriptors(child.pid));
   EXPECT_EQ(0, finish(child, "q\n", deadline).exit_status);
 }
 
-// Whether the stream `fd` ends before `deadline`; what it holds is dropped.
+// Whether the stream `fd` ends before `deadline` with no line written to it.
 bool ends_in_time(int fd, clock_type::time_point deadline) {
-  for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        deadline - clock_type::now());
-    pollfd watched{fd, POLLIN, 0};
-    if (left.count() <= 0 ||
-        ::poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
-      return false;
-    }
-    std::array<char, 4096> buffer{};
-    if (::read(fd, buffer.data(), buffer.size()) <= 0) {
-      return true;
-    }
-  }
+  std::string written;
+  return read_until(fd, written, "\n", deadline) == read_result::end_of_stream;
 }
 
 TEST(Harness, KillsAGameItGivesUpOnWithAllItWasStartedBehind) {
@@ -99,17 +84,16 @@ TEST(Harness, KillsAGameItGivesUpOnWithAllItWasStartedBehind) {
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
     pipe_ends held = make_pipe();
-    child_plan plan;
-    plan.err = stream_plan::given(held.write.get());
-    plan.prefix = {"sh", "-c", "sleep 1000 | \"$@\"", "sh"};
-    child_process child = start_velmora(plan);
+    child_process child =
+        start_velmora({.err = stream_plan::descriptor(held.write.get()),
+                       .prefix = {"sh", "-c", "sleep 1000 | \"$@\"", "sh"}});
     held.write.reset();
     std::string out;
-    ASSERT_TRUE(read_until(child.from_stdout.get(), out, welcome,
-                           clock_type::now() + fault_deadline));
+    ASSERT_EQ(read_result::found,
+              read_until(child.from_stdout.get(), out, welcome,
+                         clock_type::now() + hang_limit));
     sample.give_up(child);
-    EXPECT_TRUE(
-        ends_in_time(held.read.get(), clock_type::now() + fault_deadline));
+    EXPECT_TRUE(ends_in_time(held.read.get(), clock_type::now() + hang_limit));
   }
 }
 
@@ -137,44 +121,21 @@ bool any_alive_in(const std::vector<pid_t>& groups) {
                      std::filesystem::directory_iterator(), alive_in_groups);
 }
 
-// Run only by KillsEveryGameWhenTheTestProgramIsKilled, as the test program
-// it kills. Starts two games whose standard input is its own, which the
-// test holds open: one started directly, one behind a shell that starts it
-// in a process of its own. Says their process groups, and waits to be
-// killed.
-TEST(Harness, DISABLED_HoldsGamesUntilKilled) {
-  const auto deadline = clock_type::now() + fault_deadline;
-  std::vector<child_process> games;
-  games.push_back(start_velmora({.in = stream_plan::given(STDIN_FILENO)}));
-  games.push_back(
-      start_velmora({.in = stream_plan::given(STDIN_FILENO),
-                     .prefix = {"sh", "-c", "\"$@\"; exit $?", "sh"}}));
-  std::string groups = "groups:";
-  for (const child_process& game : games) {
-    std::string out;
-    ASSERT_TRUE(read_until(game.from_stdout.get(), out, welcome, deadline));
-    groups += " " + std::to_string(game.pid);
-  }
-  std::printf("%s;\n", groups.c_str());
-  static_cast<void>(std::fflush(stdout));
-  std::this_thread::sleep_until(deadline);
-}
-
 TEST(Harness, KillsEveryGameWhenTheTestProgramIsKilled) {
   // As ctest's TIMEOUT does, or a Ctrl-C that reaches the test programs but
-  // not the games, which are in process groups of their own.
-  if (const auto why = cannot_run(test_need::own_process)) {
-    GTEST_SKIP() << *why;
-  }
-  const auto deadline = clock_type::now() + fault_deadline;
+  // not the games, which are in process groups of their own. The program
+  // killed holds games as a test program would: it starts them as the tests
+  // do, with its own standard input, which the test holds open, as theirs.
+  // It is started as a prefix of the game's command, which it ignores.
+  SKIP_UNLESS(test_need::no_wrapper);
+  const auto deadline = clock_type::now() + hang_limit;
   const pipe_ends input = make_pipe();
-  child_process program = start_velmora(
-      {.in = stream_plan::given(input.read.get()),
-       .prefix = {std::filesystem::read_symlink("/proc/self/exe").string(),
-                  "--gtest_filter=Harness.DISABLED_HoldsGamesUntilKilled",
-                  "--gtest_also_run_disabled_tests"}});
+  child_process program =
+      start_velmora({.in = stream_plan::descriptor(input.read.get()),
+                     .prefix = {VELMORA_GAMES_HOLDER}});
   std::string out;
-  ASSERT_TRUE(read_until(program.from_stdout.get(), out, ";\n", deadline))
+  ASSERT_EQ(read_result::found,
+            read_until(program.from_stdout.get(), out, ";\n", deadline))
       << out;
   std::istringstream said(out.substr(out.find("groups:") + 7));
   std::vector<pid_t> groups;

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Interactive play over pipes, reading each message before answering, and
 // the writes each message takes.
+#include <limits.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -86,6 +89,14 @@ std::vector<std::string> packets_at(int socket) {
   return packets;
 }
 
+// The lengths of `packets`.
+std::vector<std::size_t> sizes_of(const std::vector<std::string>& packets) {
+  std::vector<std::size_t> sizes(packets.size());
+  std::transform(packets.begin(), packets.end(), sizes.begin(),
+                 [](const std::string& packet) { return packet.size(); });
+  return sizes;
+}
+
 TEST(Interactive, SendsEachMessageInOneWrite) {
   // On a packet socket every write arrives as one packet of its own.
   std::array<int, 2> out_ends{-1, -1};
@@ -98,34 +109,66 @@ TEST(Interactive, SendsEachMessageInOneWrite) {
                             err_ends.data()));
   const unique_fd err_read(err_ends[0]);
   unique_fd err_write(err_ends[1]);
-  child_plan plan;
-  plan.out = stream_plan::given(out_write.get());
-  plan.err = stream_plan::given(err_write.get());
-  child_process child = start_velmora(plan);
+  child_process child =
+      start_velmora({.out = stream_plan::descriptor(out_write.get()),
+                     .err = stream_plan::descriptor(err_write.get())});
   out_write.reset();
   err_write.reset();
-  // Up to PIPE_BUF bytes a complaint leaves in one write, whether its line is
-  // valid UTF-8 or not.
-  const std::string long_junk(3000, 'x');
-  const std::string long_invalid(1300, '\xFF');
-  std::string long_quoted;
-  for (std::size_t i = 0; i < long_invalid.size(); ++i) {
-    long_quoted += "\xEF\xBF\xBD";
+  // Up to PIPE_BUF bytes a complaint leaves in one write, whether its line
+  // is valid UTF-8 or not; a valid one goes in one write of any size, and a
+  // repaired one longer than PIPE_BUF in pieces, the last of which carries
+  // the suffix whole. Lines of PIPE_BUF bytes and about it end with a
+  // character of four bytes, and the repaired ones begin with a byte that
+  // is not UTF-8.
+  const std::string invalid = repeated("\xFF", 1300);
+  const struct {
+    junk_line junk;
+    bool in_one_write;
+  } complaints[] = {
+      {{"x\n", "x\n" + not_a_number}, true},
+      {{"\xFFy\n", replacement_character + "y\n" + not_a_number}, true},
+      {{std::string(3000, 'x') + "\n",
+        std::string(3000, 'x') + "\n" + not_a_number},
+       true},
+      {{invalid + "\n",
+        repeated(replacement_character, 1300) + "\n" + not_a_number},
+       true},
+      {line_of_complaint_size(PIPE_BUF - 1), true},
+      {line_of_complaint_size(PIPE_BUF), true},
+      {line_of_complaint_size(PIPE_BUF + 1), true},
+      {line_of_complaint_size(PIPE_BUF - 1, "\xFF", replacement_character),
+       true},
+      {line_of_complaint_size(PIPE_BUF, "\xFF", replacement_character), true},
+      {line_of_complaint_size(PIPE_BUF + 1, "\xFF", replacement_character),
+       false},
+  };
+  std::string input = "0\n1\n";
+  std::string err = limit_too_low;
+  std::vector<expected_writes> writes{
+      {.size = limit_too_low.size(), .in_one_write = true}};
+  for (const auto& sample : complaints) {
+    input += sample.junk.line;
+    err += sample.junk.complaint;
+    writes.push_back({.size = sample.junk.complaint.size(),
+                      .in_one_write = sample.in_one_write,
+                      .suffix = not_a_number.size()});
   }
-  const child_outcome outcome = finish(
-      child,
-      "0\n1\nx\n\xFFy\n" + long_junk + "\n" + long_invalid + "\n0\n5\nq\n",
-      clock_type::now() + std::chrono::seconds(60));
+  const child_outcome outcome =
+      finish(child, input + "0\n5\nq\n", clock_type::now() + hang_limit);
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ((std::vector<std::string>{welcome, zero_question, zero_right,
                                       zero_question, zero_wrong, zero_question,
                                       stopping}),
             packets_at(out_read.get()));
-  EXPECT_EQ(
-      (std::vector<std::string>{
-          limit_too_low, "x\n" + not_a_number, "\xEF\xBF\xBDy\n" + not_a_number,
-          long_junk + "\n" + not_a_number, long_quoted + "\n" + not_a_number}),
-      packets_at(err_read.get()));
+  const std::vector<std::string> err_packets = packets_at(err_read.get());
+  std::string err_written;
+  for (const std::string& packet : err_packets) {
+    err_written += packet;
+  }
+  EXPECT_TRUE(err == err_written)
+      << "standard error holds " << err_written.size() << " bytes, not "
+      << err.size();
+  expect_writes(sizes_of(err_packets), writes);
 }
 
 TEST(Interactive, AnswersALineThatArrivesInPieces) {

@@ -23,7 +23,7 @@ TEST(Memory, JudgesLinesOfAnyLength) {
   const std::string long_line(64U << 20U, 'x');
   const child_outcome junk = run_velmora("1\n" + long_line + "\nq\n");
   EXPECT_EQ(0, junk.exit_status);
-  EXPECT_EQ(welcome + zero_question + stopping, junk.out);
+  EXPECT_EQ(stopped_at_the_first_question, junk.out);
   EXPECT_TRUE(junk.err == long_line + "\n is not a number!\n")
       << "standard error holds " << junk.err.size() << " bytes";
 
@@ -39,15 +39,12 @@ TEST(Memory, JudgesLinesOfAnyLength) {
 }
 
 TEST(Memory, FailsWhenALineDoesNotFitInMemory) {
-  if (const auto why = cannot_run(test_need::own_address_space)) {
-    GTEST_SKIP() << *why;
-  }
-  child_plan plan;
-  plan.address_space_limit = std::size_t{64} << 20U;
+  SKIP_UNLESS(test_need::own_address_space);
   // NOLINTNEXTLINE(bugprone-string-constructor): larger than the limit
   const std::string line(std::size_t{128} << 20U, 'x');
   const child_outcome outcome =
-      run_velmora("1\n" + line + "\nq\n", plan, fault_deadline);
+      run_velmora("1\n" + line + "\nq\n",
+                  {.address_space_limit = std::size_t{64} << 20U}, hang_limit);
   EXPECT_EQ(welcome + zero_question, outcome.out);
   expect_failure(outcome, "velmora: out of memory\n");
 }
@@ -56,18 +53,16 @@ TEST(Memory, JudgesALongLineInLittleMoreThanTwiceItsLength) {
   // The buffer doubles as a line grows, so that a line takes less than
   // twice its length. A 60 MiB line fits in a buffer of 64 MiB; one that
   // grew threefold would need 144 MiB, past the limit.
-  if (const auto why = cannot_run(test_need::own_address_space)) {
-    GTEST_SKIP() << *why;
-  }
+  SKIP_UNLESS(test_need::own_address_space);
   constexpr std::size_t length = std::size_t{60} << 20U;
-  child_plan plan;
-  plan.address_space_limit = (2 * length) + (std::size_t{8} << 20U);
   // NOLINTNEXTLINE(bugprone-string-constructor): 60 MiB on purpose
   const std::string line(length, 'x');
-  const child_outcome outcome =
-      run_velmora("1\n" + line + "\nq\n", plan, fault_deadline);
+  const child_outcome outcome = run_velmora(
+      "1\n" + line + "\nq\n",
+      {.address_space_limit = (2 * length) + (std::size_t{8} << 20U)},
+      hang_limit);
   EXPECT_EQ(0, outcome.exit_status);
-  EXPECT_EQ(welcome + zero_question + stopping, outcome.out);
+  EXPECT_EQ(stopped_at_the_first_question, outcome.out);
   EXPECT_TRUE(outcome.err == line + "\n" + not_a_number)
       << "standard error holds " << outcome.err.size()
       << " bytes: " << outcome.err.substr(0, 100);
@@ -76,24 +71,15 @@ TEST(Memory, JudgesALongLineInLittleMoreThanTwiceItsLength) {
 TEST(Memory, KeepsOnlyTheLongestLineInMemory) {
   // A hundred lines of 1 MiB under a 64 MiB limit: a reader that kept every
   // line it read would run out after a third of them.
-  if (const auto why = cannot_run(test_need::own_address_space)) {
-    GTEST_SKIP() << *why;
-  }
-  child_plan plan;
-  plan.address_space_limit = std::size_t{64} << 20U;
+  SKIP_UNLESS(test_need::own_address_space);
   // NOLINTNEXTLINE(bugprone-string-constructor): 1 MiB on purpose
   const std::string line(std::size_t{1} << 20U, 'x');
-  const std::string complaint = line + "\n" + not_a_number;
-  std::string input = "1\n";
-  std::string err;
-  for (int i = 0; i < 100; ++i) {
-    input.append(line).append("\n");
-    err += complaint;
-  }
+  const std::string err = repeated(line + "\n" + not_a_number, 100);
   const child_outcome outcome =
-      run_velmora(input + "q\n", plan, fault_deadline);
+      run_velmora("1\n" + repeated(line + "\n", 100) + "q\n",
+                  {.address_space_limit = std::size_t{64} << 20U}, hang_limit);
   EXPECT_EQ(0, outcome.exit_status);
-  EXPECT_EQ(welcome + zero_question + stopping, outcome.out);
+  EXPECT_EQ(stopped_at_the_first_question, outcome.out);
   EXPECT_TRUE(outcome.err == err)
       << "standard error holds " << outcome.err.size() << " bytes, not "
       << err.size() << ": " << outcome.err.substr(outcome.err.size() - 40);
@@ -103,18 +89,11 @@ TEST(Memory, PlaysOrSaysSoUnderEveryAddressSpaceLimit) {
   // Below some limit the dynamic loader cannot even start the game, which
   // is not the game's business. From there up, in steps of a page, the game
   // either plays or says that memory ran out, and always ends by itself.
-  for (const test_need need :
-       {test_need::own_address_space, test_need::plain_exit}) {
-    if (const auto why = cannot_run(need)) {
-      GTEST_SKIP() << *why;
-    }
-  }
-  const std::string played =
-      welcome + zero_question + zero_right + zero_question + stopping;
+  SKIP_UNLESS(test_need::own_address_space, test_need::no_coverage_build);
+  const std::string& played = one_turn_output;
   const auto play_within = [](std::size_t limit) {
-    child_plan plan;
-    plan.address_space_limit = limit;
-    return run_velmora("1\n0\nq\n", plan, fault_deadline);
+    return run_velmora(one_turn_input, {.address_space_limit = limit},
+                       hang_limit);
   };
   // The dynamic loader ends with status 127 when it cannot start the game;
   // with less still, the kernel ends the new process with SIGSEGV before it
@@ -173,8 +152,7 @@ TEST(Memory, ComplainsOnceAboutEachOfManyJunkLines) {
   }
   const child_outcome outcome = run_velmora(input + "0\nq\n");
   EXPECT_EQ(0, outcome.exit_status);
-  EXPECT_EQ(welcome + zero_question + zero_right + zero_question + stopping,
-            outcome.out);
+  EXPECT_EQ(one_turn_output, outcome.out);
   EXPECT_TRUE(outcome.err == err)
       << "standard error holds " << outcome.err.size() << " bytes, not "
       << err.size();

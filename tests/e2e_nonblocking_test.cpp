@@ -27,11 +27,8 @@ session_case long_complaints() {
   session_case game{"", "1\n", welcome + zero_question, ""};
   const std::string valid(200'000, 'v');
   const std::string invalid = "i" + std::string(50'000, '\xFF') + "i";
-  std::string quoted = "i";
-  for (int i = 0; i < 50'000; ++i) {
-    quoted += "\xEF\xBF\xBD";
-  }
-  quoted += "i";
+  const std::string quoted =
+      "i" + repeated(replacement_character, 50'000) + "i";
   const std::string almost_a_pipe(65'535 - 1 - not_a_number.size(), 'p');
   const std::string round_in =
       valid + "\n" + invalid + "\n" + almost_a_pipe + "\n" + invalid + "\n0\n";
@@ -133,9 +130,7 @@ TEST(NonBlocking, LosesNothingOnPipesThatAreNotReady) {
 }
 
 TEST(NonBlocking, WaitsForATerminalThatIsNotReady) {
-  if (const auto why = cannot_run(test_need::pseudo_terminal)) {
-    GTEST_SKIP() << *why;
-  }
+  SKIP_UNLESS(test_need::pseudo_terminal);
   // Without echo the screen holds only what the game writes, in the order
   // it writes it, so it can be checked byte for byte.
   std::optional<terminal_game> terminal =
@@ -152,7 +147,8 @@ TEST(NonBlocking, WaitsForATerminalThatIsNotReady) {
   };
 
   std::string screen;
-  EXPECT_TRUE(read_until(master, screen, "numbers:\r\n", deadline));
+  EXPECT_EQ(read_result::found,
+            read_until(master, screen, "numbers:\r\n", deadline));
   // The game waits at an empty terminal before the player types.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(2, ::write(master, "1\n", 2));
@@ -174,12 +170,14 @@ TEST(NonBlocking, WaitsForATerminalThatIsNotReady) {
               ::write(master, burst.data(), burst.size()));
     // The player looks away while the game writes.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(
+    EXPECT_EQ(
+        read_result::found,
         read_until(master, screen, on_screen(last + " is not"), deadline));
   }
   ASSERT_EQ(2, ::write(master, "q\n", 2));
   expected += stopping;
-  EXPECT_TRUE(read_until(master, screen, "Stopping...\r\n", deadline));
+  EXPECT_EQ(read_result::found,
+            read_until(master, screen, "Stopping...\r\n", deadline));
   const child_outcome outcome = finish(terminal->game, "", deadline);
   EXPECT_FALSE(outcome.timed_out);
   EXPECT_EQ(0, outcome.exit_status);
@@ -205,14 +203,8 @@ TEST(NonBlocking, SpendsNoTimeWaitingForAStreamThatIsNotReady) {
   // The game sleeps in poll while a stream is not ready: an input that has
   // nothing yet, an output whose reader looks away. A wait that spun would
   // take as much CPU time as it waits; the game takes far less than half.
-  if (const auto why = cannot_run(test_need::own_process)) {
-    GTEST_SKIP() << *why;
-  }
+  SKIP_UNLESS(test_need::no_wrapper);
   constexpr std::chrono::seconds waited(2);
-  std::string answers = "1\n";
-  for (int turn = 0; turn < 2000; ++turn) {
-    answers += "0\n";
-  }
   const struct {
     std::string_view name;
     child_plan plan;
@@ -222,12 +214,12 @@ TEST(NonBlocking, SpendsNoTimeWaitingForAStreamThatIsNotReady) {
   } cases[] = {
       {"an input that has nothing yet",
        {.in = {.nonblocking = true}},
-       "1\n0\nq\n",
+       one_turn_input,
        waited,
        {}},
       {"an output whose reader looks away",
        {.out = {.nonblocking = true, .pipe_size = 4096}},
-       answers + "q\n",
+       "1\n" + repeated("0\n", 2000) + "q\n",
        {},
        waited},
   };
@@ -236,9 +228,8 @@ TEST(NonBlocking, SpendsNoTimeWaitingForAStreamThatIsNotReady) {
     const auto before = children_cpu_time();
     child_process child = start_velmora(sample.plan);
     std::this_thread::sleep_for(sample.input_after);
-    const child_outcome outcome =
-        finish(child, sample.input, clock_type::now() + fault_deadline,
-               sample.read_delay);
+    const child_outcome outcome = finish(
+        child, sample.input, clock_type::now() + hang_limit, sample.read_delay);
     EXPECT_EQ(0, outcome.exit_status);
     const auto spent = children_cpu_time() - before;
     EXPECT_LT(spent.count(),

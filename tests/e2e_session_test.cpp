@@ -29,19 +29,17 @@ using namespace std::string_literals;
 TEST(Session, JudgesAnswersAtLimitOne) {
   const session_case cases[] = {
       {"right answers in every form", "1\n0\n00\n+0\n \t0\xC2\xA0\r\n q \n",
-       welcome + zero_question + zero_right + zero_question + zero_right +
-           zero_question + zero_right + zero_question + zero_right +
-           zero_question + stopping,
+       welcome + repeated(zero_question + zero_right, 4) + zero_question +
+           stopping,
        ""},
       {"wrong answers", "1\n5\n110\n4294967295\nquit\n",
-       welcome + zero_question + zero_wrong + zero_question + zero_wrong +
-           zero_question + zero_wrong + zero_question + stopping,
+       welcome + repeated(zero_question + zero_wrong, 3) + zero_question +
+           stopping,
        ""},
       {"a stop word as an answer gets no verdict", "1\nexit\n",
-       welcome + zero_question + stopping, ""},
+       stopped_at_the_first_question, ""},
       {"lines ended by a carriage return", "1\r\n0\r\nx\r\nstop\r\n",
-       welcome + zero_question + zero_right + zero_question + stopping,
-       "x\r\n is not a number!\n"},
+       one_turn_output, "x\r\n is not a number!\n"},
   };
   for (const session_case& sample : cases) {
     expect_session(sample);
@@ -98,14 +96,12 @@ TEST(Session, ComplainsAboutEachLineThatIsNeitherNumberNorStopWord) {
   input += "0\nq\n";
   // The question is not repeated, and the answer after the complaints is
   // judged against it.
-  expect_session(
-      {"junk", input,
-       welcome + zero_question + zero_right + zero_question + stopping, err});
+  expect_session({"junk", input, one_turn_output, err});
 }
 
 TEST(Session, RefusesALimitOfZeroAndAsksAgain) {
   expect_session({"a limit of 0 is refused and asked again without the welcome",
-                  "0\n000\n1\nq\n", welcome + zero_question + stopping,
+                  "0\n000\n1\nq\n", stopped_at_the_first_question,
                   "The upward limit must be at least 1!\n"
                   "The upward limit must be at least 1!\n"});
 }
@@ -114,11 +110,10 @@ TEST(Session, StopsAtTheEndOfTheInput) {
   const session_case cases[] = {
       {"end of input at the limit prompt", "", welcome + stopping, ""},
       {"end of input at the answer prompt", "1\n",
-       welcome + zero_question + stopping, ""},
-      {"end of input after complaints", "1\nx\n",
-       welcome + zero_question + stopping, "x\n is not a number!\n"},
-      {"a last answer without a line feed", "1\n0",
-       welcome + zero_question + zero_right + zero_question + stopping, ""},
+       stopped_at_the_first_question, ""},
+      {"end of input after complaints", "1\nx\n", stopped_at_the_first_question,
+       "x\n is not a number!\n"},
+      {"a last answer without a line feed", "1\n0", one_turn_output, ""},
       {"a last complaint without a line feed", "abc", welcome + stopping,
        "abc is not a number!\n"},
   };
@@ -131,13 +126,12 @@ TEST(Session, QuotesInvalidUtf8AsReplacementCharactersAndNulAsItIs) {
   const session_case cases[] = {
       {"one U+FFFD for each maximal ill-formed subpart",
        "\xC0\xAF\n1\n\xE2\x82\n0\xFF\n\x80q\nq\n",
-       welcome + zero_question + stopping,
+       stopped_at_the_first_question,
        "\xEF\xBF\xBD\xEF\xBF\xBD\n is not a number!\n"
        "\xEF\xBF\xBD\n is not a number!\n"
        "0\xEF\xBF\xBD\n is not a number!\n"
        "\xEF\xBF\xBDq\n is not a number!\n"},
-      {"NUL bytes are quoted", "1\n\0\n0\0\n0\nq\n"s,
-       welcome + zero_question + zero_right + zero_question + stopping,
+      {"NUL bytes are quoted", "1\n\0\n0\0\n0\nq\n"s, one_turn_output,
        "\0\n is not a number!\n0\0\n is not a number!\n"s},
   };
   for (const session_case& sample : cases) {
@@ -147,11 +141,8 @@ TEST(Session, QuotesInvalidUtf8AsReplacementCharactersAndNulAsItIs) {
 
 TEST(Session, AsksOnlyNumbersBelowTheLimit) {
   for (const std::uint32_t limit : {2U, 5U}) {
-    std::string input = std::to_string(limit) + "\n";
-    for (int turn = 0; turn < 2000; ++turn) {
-      input += "0\n";
-    }
-    const child_outcome outcome = run_velmora(input + "q\n");
+    const child_outcome outcome = run_velmora(std::to_string(limit) + "\n" +
+                                              repeated("0\n", 2000) + "q\n");
     ASSERT_EQ(0, outcome.exit_status);
     const std::vector<std::uint32_t> numbers = asked_numbers(outcome.out);
     ASSERT_EQ(2001U, numbers.size());
@@ -162,27 +153,15 @@ TEST(Session, AsksOnlyNumbersBelowTheLimit) {
 }
 
 TEST(Session, AsksOtherNumbersOnEveryRun) {
-  // Twenty numbers below 2^32 drawn alike in two runs would mean a seed
-  // that does not change; by chance it happens once in 2^640 runs.
-  std::string input = "4294967295\n";
-  for (int turn = 0; turn < 20; ++turn) {
-    input += "0\n";
-  }
-  const child_outcome first = run_velmora(input + "q\n");
-  const child_outcome second = run_velmora(input + "q\n");
-  ASSERT_EQ(21U, asked_numbers(first.out).size());
-  EXPECT_NE(asked_numbers(first.out), asked_numbers(second.out));
+  expect_other_numbers_on_each_run({});
 }
 
 TEST(Session, DrawsWithoutBiasAtALimitAboveTwoToThe31) {
   // Below 3 * 2^30, a third of the numbers are below 2^30. The remainder of
   // a raw 32-bit value would give them half of the draws instead.
   constexpr int turns = 4000;
-  std::string input = std::to_string(3U << 30U) + "\n";
-  for (int turn = 0; turn < turns; ++turn) {
-    input += "0\n";
-  }
-  const child_outcome outcome = run_velmora(input + "q\n");
+  const child_outcome outcome = run_velmora(std::to_string(3U << 30U) + "\n" +
+                                            repeated("0\n", turns) + "q\n");
   ASSERT_EQ(0, outcome.exit_status);
   const std::vector<std::uint32_t> numbers = asked_numbers(outcome.out);
   ASSERT_EQ(static_cast<std::size_t>(turns) + 1, numbers.size());
@@ -211,11 +190,10 @@ TEST(Session, LeavesTheRestOfAFileToTheNextReader) {
        {"", "q\n", welcome + stopping, ""},
        "after\n"},
       {"a stop word at the answer prompt",
-       {"", "1\n0\nquit\n",
-        welcome + zero_question + zero_right + zero_question + stopping, ""},
+       {"", "1\n0\nquit\n", one_turn_output, ""},
        "after\n"},
       {"after junk lines",
-       {"", "abc\n\n1\nx\n stop\r\n", welcome + zero_question + stopping,
+       {"", "abc\n\n1\nx\n stop\r\n", stopped_at_the_first_question,
         "abc\n" + not_a_number + "\n" + not_a_number + "x\n" + not_a_number},
        "\nafter\n"},
       {"after a limit of 0",
@@ -225,19 +203,15 @@ TEST(Session, LeavesTheRestOfAFileToTheNextReader) {
        {"", "q\n", welcome + stopping, ""},
        "x"},
       {"more than one read's worth after the stop word",
-       {"", "1\n:q\n", welcome + zero_question + stopping, ""},
+       {"", "1\n:q\n", stopped_at_the_first_question, ""},
        long_rest},
-      {"the end of the input",
-       {"", "1\n0",
-        welcome + zero_question + zero_right + zero_question + stopping, ""},
-       ""},
+      {"the end of the input", {"", "1\n0", one_turn_output, ""}, ""},
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
     const unique_fd input(file_holding(sample.game.input + sample.rest));
-    child_plan plan;
-    plan.in = stream_plan::given(input.get());
-    const child_outcome outcome = run_velmora("", plan);
+    const child_outcome outcome =
+        run_velmora("", {.in = stream_plan::descriptor(input.get())});
     EXPECT_EQ(0, outcome.exit_status);
     EXPECT_EQ(sample.game.out, outcome.out);
     EXPECT_EQ(sample.game.err, outcome.err);
@@ -249,10 +223,9 @@ TEST(Session, LeavesTheRestOfAFileToTheNextReader) {
 TEST(Session, LeavesTheRestOfAFileToTheNextCommandOfAScript) {
   // { velmora >/dev/null; cat; } < file
   const unique_fd input(file_holding("5\nq\nafter\n"));
-  child_plan plan;
-  plan.in = stream_plan::given(input.get());
-  plan.prefix = {"sh", "-c", "\"$@\" >/dev/null; exec cat", "sh"};
-  const child_outcome outcome = run_velmora("", plan);
+  const child_outcome outcome = run_velmora(
+      "", {.in = stream_plan::descriptor(input.get()),
+           .prefix = {"sh", "-c", "\"$@\" >/dev/null; exec cat", "sh"}});
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ("after\n", outcome.out);
   EXPECT_EQ("", outcome.err);
@@ -314,19 +287,15 @@ TEST(Session, OpensNoFileOnceItHasStarted) {
   // own: after its first act, which is to ignore SIGPIPE, it opens nothing.
   // Before it, the loader opens the shared libraries, and a sanitizer what
   // it needs.
-  for (const test_need need : {test_need::strace, test_need::plain_exit}) {
-    if (const auto why = cannot_run(need)) {
-      GTEST_SKIP() << *why;
-    }
-  }
+  SKIP_UNLESS(test_need::strace, test_need::no_coverage_build);
   const temporary_file trace;
-  child_plan plan;
-  plan.prefix = under_strace(
+  std::vector<std::string> prefix = under_strace(
       {"-e", "trace=execve,openat,open,rt_sigaction", "-e", "signal=none"},
       trace.path());
   const std::vector<std::string> settings = with_settings_and_arguments();
-  plan.prefix.insert(plan.prefix.end(), settings.begin(), settings.end());
-  const child_outcome outcome = run_velmora(every_kind_of_line.input, plan);
+  prefix.insert(prefix.end(), settings.begin(), settings.end());
+  const child_outcome outcome =
+      run_velmora(every_kind_of_line.input, {.prefix = prefix});
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ(every_kind_of_line.out, outcome.out);
   EXPECT_EQ(every_kind_of_line.err, outcome.err);

@@ -4,7 +4,9 @@
 // a line quoted back shows what the terminal showed when it was typed,
 // whatever keys made it, and what it showed nothing of by its code point.
 // Lines from a pipe quoted onto a terminal cannot act on it either, and a
-// pipe gets them as they are.
+// pipe gets them as they are. A complaint of up to PIPE_BUF bytes reaches
+// the terminal in one write, as it reaches a pipe.
+#include <limits.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,11 +14,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "e2e_support.h"
 
@@ -36,46 +41,51 @@ const std::string first_question =
 class TerminalGame : public testing::Test {
  protected:
   void SetUp() override {
-    if (const auto why = cannot_run(test_need::pseudo_terminal)) {
-      GTEST_SKIP() << *why;
-    }
-    start_at_the_first_question();
+    SKIP_UNLESS(test_need::pseudo_terminal);
+    ASSERT_NO_FATAL_FAILURE(start_at_the_first_question());
   }
 
-  // Starts a new game in place of the one before, the screen cleared.
+  // Starts a new game in place of the one before, the screen cleared. A
+  // game that does not reach its first question fails the test fatally:
+  // callers stop with ASSERT_NO_FATAL_FAILURE.
   void start_at_the_first_question() {
     terminal_.reset();
     screen_.clear();
     std::optional<terminal_game> started = start_on_terminal();
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(started) << "no pseudo-terminal";
     terminal_.emplace(std::move(*started));
-    ASSERT_TRUE(shows("numbers:\r\n"));
-    type("1\n");
-    ASSERT_TRUE(shows("Type 0 in binary\r\n"));
+    ASSERT_TRUE(shows("numbers:\r\n")) << screen_;
+    ASSERT_TRUE(type("1\n"));
+    ASSERT_TRUE(shows("Type 0 in binary\r\n")) << screen_;
   }
 
-  // Types `keys` at the terminal.
-  void type(std::string_view keys) const {
-    ASSERT_EQ(static_cast<ssize_t>(keys.size()),
-              ::write(terminal_->master.get(), keys.data(), keys.size()));
+  // Types `keys` at the terminal. Fails the test, and returns false, when
+  // the terminal does not take them whole.
+  bool type(std::string_view keys) const {
+    const ssize_t written = ::write(master(), keys.data(), keys.size());
+    EXPECT_EQ(static_cast<ssize_t>(keys.size()), written)
+        << "the terminal did not take " << testing::PrintToString(keys);
+    return written == static_cast<ssize_t>(keys.size());
   }
   // Reads the screen until it shows `wanted`, in time.
   bool shows(std::string_view wanted) {
-    return read_until(terminal_->master.get(), screen_, wanted, deadline_);
+    return read_until(master(), screen_, wanted, deadline_) ==
+           read_result::found;
   }
   child_outcome wait_for_end() {
-    return finish(terminal_->game, "", deadline_);
+    return terminal_ ? finish(terminal_->game, "", deadline_) : child_outcome{};
   }
 
-  int master() const { return terminal_->master.get(); }
-  pid_t game() const { return terminal_->game.pid; }
+  // The terminal's master, and the game's process ID: -1 when there is no
+  // game, whose calls then fail.
+  int master() const { return terminal_ ? terminal_->master.get() : -1; }
+  pid_t game() const { return terminal_ ? terminal_->game.pid : -1; }
 
   std::string screen_;  // what the terminal received, from the start
 
  private:
   std::optional<terminal_game> terminal_;
-  clock_type::time_point deadline_ =
-      clock_type::now() + std::chrono::seconds(60);
+  clock_type::time_point deadline_ = clock_type::now() + hang_limit;
 };
 
 TEST_F(TerminalGame, PlaysAndStopsAtControlD) {
@@ -138,8 +148,9 @@ TEST_F(TerminalGame, EndsAtOnceAtControlC) {
   EXPECT_EQ(SIGINT, outcome.signal);
   EXPECT_FALSE(outcome.timed_out);
   EXPECT_TRUE(shows("^C"));
-  EXPECT_FALSE(read_until(master(), screen_, "Stopping",
-                          clock_type::now() + std::chrono::milliseconds(200)));
+  EXPECT_EQ(read_result::deadline_passed,
+            read_until(master(), screen_, "Stopping",
+                       clock_type::now() + std::chrono::milliseconds(200)));
   EXPECT_EQ(first_question + "^C", screen_);
 }
 
@@ -167,7 +178,7 @@ TEST_F(TerminalGame, StartsAMessageOnALineOfItsOwnAfterALineEndedWithoutEnter) {
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
     if (&sample != &cases[0]) {
-      start_at_the_first_question();
+      ASSERT_NO_FATAL_FAILURE(start_at_the_first_question());
     }
     type(sample.keys);
     EXPECT_TRUE(shows("Stopping...\r\n"));
@@ -179,12 +190,10 @@ TEST_F(TerminalGame, StartsAMessageOnALineOfItsOwnAfterALineEndedWithoutEnter) {
 TEST(Terminal, AddsNoLineFeedToAMessageOnAPipe) {
   // Standard input and error are the terminal, standard output a pipe: the
   // verdict after a line ended without Enter goes to the pipe as it is.
-  if (const auto why = cannot_run(test_need::pseudo_terminal)) {
-    GTEST_SKIP() << *why;
-  }
+  SKIP_UNLESS(test_need::pseudo_terminal);
   std::optional<terminal_game> terminal = start_on_terminal({.out = false});
   ASSERT_TRUE(terminal);
-  const auto deadline = clock_type::now() + std::chrono::seconds(60);
+  const auto deadline = clock_type::now() + hang_limit;
   const std::string keys = "1\n1\x04\x04";
   ASSERT_EQ(static_cast<ssize_t>(keys.size()),
             ::write(terminal->master.get(), keys.data(), keys.size()));
@@ -193,9 +202,11 @@ TEST(Terminal, AddsNoLineFeedToAMessageOnAPipe) {
   EXPECT_EQ(welcome + zero_question + zero_wrong + zero_question + stopping,
             outcome.out);
   std::string screen;
-  EXPECT_TRUE(read_until(terminal->master.get(), screen, "1\r\n1", deadline));
-  EXPECT_FALSE(read_until(terminal->master.get(), screen, "1\r\n1\r\n",
-                          clock_type::now() + std::chrono::milliseconds(200)));
+  EXPECT_EQ(read_result::found,
+            read_until(terminal->master.get(), screen, "1\r\n1", deadline));
+  EXPECT_EQ(read_result::deadline_passed,
+            read_until(terminal->master.get(), screen, "1\r\n1\r\n",
+                       clock_type::now() + std::chrono::milliseconds(200)));
   EXPECT_EQ("1\r\n1", screen);
 }
 
@@ -248,6 +259,12 @@ const quoted_line invisible_lines[] = {
      "\u00E9\u200D\u4E2D\x1B\U0001F600\n"},
     // Ill-formed UTF-8 beside a format character.
     {"\xE2\x80\u2060\n", "\uFFFD<U+2060>\r\n", "\uFFFD\u2060\n"},
+    // Default-ignorable characters that are not format characters, inside
+    // an answer: the combining grapheme joiner, and the variation selector
+    // that asks for an emoji's picture, which also follows an emoji.
+    {"1\u034F01\n", "1<U+034F>01\r\n", "1\u034F01\n"},
+    {"1\uFE0F0\n", "1<U+FE0F>0\r\n", "1\uFE0F0\n"},
+    {"\U0001F600\uFE0F\n", "\U0001F600<U+FE0F>\r\n", "\U0001F600\uFE0F\n"},
 };
 
 // The lines of `table`, one after the other, as the input of a game that
@@ -263,9 +280,6 @@ std::string input_of(std::span<const quoted_line> table) {
 // Plays `table` with standard input and output pipes and standard error
 // the terminal, and checks the terminal's screen.
 void expect_quoted_on_a_terminal(std::span<const quoted_line> table) {
-  if (const auto why = cannot_run(test_need::pseudo_terminal)) {
-    GTEST_SKIP() << *why;
-  }
   std::optional<terminal_game> terminal =
       start_on_terminal({.in = false, .out = false});
   ASSERT_TRUE(terminal);
@@ -273,15 +287,15 @@ void expect_quoted_on_a_terminal(std::span<const quoted_line> table) {
   for (const quoted_line& sample : table) {
     expected += sample.on_terminal + " is not a number!\r\n";
   }
-  const auto deadline = clock_type::now() + std::chrono::seconds(60);
   const child_outcome outcome =
-      finish(terminal->game, input_of(table), deadline);
+      finish(terminal->game, input_of(table), clock_type::now() + hang_limit);
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ(welcome + stopping, outcome.out);
   // The game is over: the screen holds all it will hold.
   std::string screen;
-  EXPECT_TRUE(read_until(terminal->master.get(), screen, expected,
-                         clock_type::now() + std::chrono::seconds(5)));
+  EXPECT_EQ(read_result::found,
+            read_until(terminal->master.get(), screen, expected,
+                       clock_type::now() + std::chrono::seconds(5)));
   EXPECT_EQ(expected, screen);
 }
 
@@ -295,6 +309,7 @@ void expect_quoted_on_a_pipe(std::span<const quoted_line> table) {
 }
 
 TEST(Terminal, QuotesControlCharactersOfPipedLinesInCaretNotation) {
+  SKIP_UNLESS(test_need::pseudo_terminal);
   expect_quoted_on_a_terminal(control_lines);
 }
 
@@ -303,11 +318,87 @@ TEST(Terminal, QuotesTheSameLinesOnAPipeByteForByte) {
 }
 
 TEST(Terminal, QuotesCharactersThatShowNothingByTheirCodePoints) {
+  SKIP_UNLESS(test_need::pseudo_terminal);
   expect_quoted_on_a_terminal(invisible_lines);
 }
 
 TEST(Terminal, QuotesCharactersThatShowNothingOnAPipeAsTheyAre) {
   expect_quoted_on_a_pipe(invisible_lines);
+}
+
+// `text` as a terminal shows it: each line feed after a carriage return.
+std::string on_screen(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    if (c == '\n') {
+      shown += '\r';
+    }
+    shown += c;
+  }
+  return shown;
+}
+
+// The sizes of the writes to standard error in `trace`, the output of
+// strace -f: each line "PID write(2, ...) = SIZE" or "PID writev(2, ...) =
+// SIZE", the process ID padded with spaces.
+std::vector<std::size_t> writes_to_standard_error(const std::string& trace) {
+  std::istringstream calls(trace);
+  std::vector<std::size_t> sizes;
+  for (std::string call; std::getline(calls, call);) {
+    const std::size_t name = call.find_first_not_of("0123456789 ");
+    const std::size_t result = call.rfind(") = ");
+    const std::string_view called =
+        name == std::string::npos ? "" : std::string_view(call).substr(name);
+    if (result != std::string::npos &&
+        (called.starts_with("write(2, ") || called.starts_with("writev(2, "))) {
+      sizes.push_back(std::stoul(call.substr(result + 4)));
+    }
+  }
+  return sizes;
+}
+
+TEST(Terminal, WritesAComplaintOfUpToPipeBufBytesInOneWrite) {
+  // As on a pipe, a complaint of up to PIPE_BUF bytes leaves in one write;
+  // a longer one is quoted a piece at a time, and its last write carries the
+  // suffix whole. Each line ends with a character of four bytes; strace
+  // counts the writes.
+  SKIP_UNLESS(test_need::pseudo_terminal, test_need::strace);
+  const junk_line lines[] = {line_of_complaint_size(PIPE_BUF - 1),
+                             line_of_complaint_size(PIPE_BUF),
+                             line_of_complaint_size(PIPE_BUF + 1)};
+  std::string input;
+  std::string expected;
+  std::vector<expected_writes> writes;
+  for (const junk_line& line : lines) {
+    input += line.line;
+    expected += on_screen(line.complaint);
+    writes.push_back({.size = line.complaint.size(),
+                      .in_one_write = line.complaint.size() <= PIPE_BUF,
+                      .suffix = not_a_number.size()});
+  }
+  const temporary_file trace;
+  std::optional<terminal_game> terminal = start_on_terminal(
+      {.in = false,
+       .out = false,
+       .prefix = under_strace({"-e", "trace=write,writev", "-e", "signal=none"},
+                              trace.path())});
+  ASSERT_TRUE(terminal);
+  // The input fits in its pipe; the screen, which holds less than the
+  // complaints, is read as the game writes them.
+  const auto deadline = clock_type::now() + hang_limit;
+  unique_fd& to_game = terminal->game.to_stdin;
+  ASSERT_EQ(static_cast<ssize_t>(input.size()),
+            ::write(to_game.get(), input.data(), input.size()));
+  to_game.reset();
+  std::string screen;
+  EXPECT_EQ(read_result::found,
+            read_until(terminal->master.get(), screen, expected, deadline));
+  const child_outcome outcome = finish(terminal->game, "", deadline);
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ(welcome + stopping, outcome.out);
+  EXPECT_TRUE(expected == screen) << "the screen holds " << screen.size()
+                                  << " bytes, not " << expected.size();
+  expect_writes(writes_to_standard_error(trace.contents()), writes);
 }
 
 }  // namespace
