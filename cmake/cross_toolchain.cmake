@@ -1,12 +1,12 @@
 # SPDX-License-Identifier: MIT
 # The toolchain of every cross build, with Debian's cross compilers. The
-# preset names the machine in three cache variables, and nothing else
-# differs between the cross builds:
-#   VELMORA_CROSS_TRIPLE     the prefix of the cross compilers (s390x-linux-gnu)
-#   VELMORA_CROSS_PROCESSOR  the machine's processor, CMAKE_SYSTEM_PROCESSOR
-#   VELMORA_CROSS_QEMU       the qemu-user program that runs what is built
+# preset names the machine in two cache variables, and nothing else differs
+# between the cross builds:
+#   VELMORA_CROSS_TRIPLE  the prefix of the cross compilers (s390x-linux-gnu),
+#                         whose first field is the processor
+#   VELMORA_CROSS_QEMU    the qemu-user program that runs what is built
 # qemu finds the target's libraries below the cross toolchain's own root.
-foreach(setting VELMORA_CROSS_TRIPLE VELMORA_CROSS_PROCESSOR VELMORA_CROSS_QEMU)
+foreach(setting VELMORA_CROSS_TRIPLE VELMORA_CROSS_QEMU)
   if(NOT ${setting})
     message(FATAL_ERROR "A cross build names its machine: ${setting} is not set")
   endif()
@@ -14,9 +14,12 @@ endforeach()
 # CMake's checks of the compiler build in projects of their own, which see
 # these only when passed on.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES
-  VELMORA_CROSS_TRIPLE VELMORA_CROSS_PROCESSOR VELMORA_CROSS_QEMU)
+  VELMORA_CROSS_TRIPLE VELMORA_CROSS_QEMU)
 set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR ${VELMORA_CROSS_PROCESSOR})
+# The processor, as CMAKE_SYSTEM_PROCESSOR, is the triple's first field
+# (i686, aarch64, arm, powerpc64le...), as GNU names it.
+string(REGEX REPLACE "-.*" "" processor "${VELMORA_CROSS_TRIPLE}")
+set(CMAKE_SYSTEM_PROCESSOR ${processor})
 set(CMAKE_C_COMPILER ${VELMORA_CROSS_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${VELMORA_CROSS_TRIPLE}-g++)
 set(CMAKE_FIND_ROOT_PATH /usr/${VELMORA_CROSS_TRIPLE})
