@@ -68,6 +68,9 @@ TEST(DrawBelow, ShowsNoModuloBiasAboveTwoToThe31) {
 }
 
 TEST(ThreadEngine, IsOnePerThreadAndKeptByIt) {
+  if (std::string_view(VELMORA_TEST_EMULATOR).starts_with("qemu-i386")) {
+    GTEST_SKIP() << "qemu-i386 hangs when a program starts a thread";
+  }
   random_engine* const first = &thread_engine();
   EXPECT_EQ(first, &thread_engine());
   random_engine* other = nullptr;
