@@ -514,7 +514,7 @@ std::vector<std::string> velmora_command() {
 }
 
 std::optional<std::string> cannot_run(std::initializer_list<test_need> needs) {
-  const auto lacking = std::find_if(
+  const auto* const lacking = std::find_if(
       needs.begin(), needs.end(),
       [](test_need need) { return what_is_lacking(need).has_value(); });
   return lacking == needs.end() ? std::nullopt : what_is_lacking(*lacking);

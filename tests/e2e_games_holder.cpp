@@ -37,10 +37,10 @@ int hold_games() {
     const read_result read =
         read_until(game.from_stdout.get(), out, welcome, deadline);
     if (read != read_result::found) {
-      std::fprintf(
+      static_cast<void>(std::fprintf(
           stderr, "a game's welcome did not come (%s): %s\n",
           read == read_result::end_of_stream ? "its output ended" : "too late",
-          out.c_str());
+          out.c_str()));
       return 1;
     }
     groups += " " + std::to_string(game.pid);
@@ -57,7 +57,8 @@ int main() {
   try {
     return hold_games();
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "cannot start a game: %s\n", failure.what());
+    static_cast<void>(
+        std::fprintf(stderr, "cannot start a game: %s\n", failure.what()));
     return 1;
   }
 }

@@ -38,6 +38,11 @@ struct pipe_ends {
   pipe_ends& operator=(const pipe_ends&) = delete;
   int read_end() const { return ends[0]; }
   int write_end() const { return ends[1]; }
+  // Closes the write end now, so that its reader sees the end of the input.
+  void close_write_end() {
+    ::close(ends[1]);
+    ends[1] = -1;
+  }
 };
 
 // Starts the shell command `command` as the other end of a stream a test
@@ -87,8 +92,7 @@ TEST(WriteAll, WritesEveryPartInOrderThroughShortWritesAndWaits) {
       start_shell("sleep 0.05; exec cat", pipe.read_end(), drained);
   ASSERT_GE(reader, 0);
   const int error = write_all(pipe.write_end(), first, {"", third, "d", "\n"});
-  ::close(pipe.ends[1]);
-  pipe.ends[1] = -1;
+  pipe.close_write_end();
   EXPECT_TRUE(ended_well(reader));
   EXPECT_EQ(0, error);
   const std::string read = contents(drained);
