@@ -71,9 +71,9 @@ TEST(ThreadEngine, IsOnePerThreadAndKeptByIt) {
   if (std::string_view(VELMORA_TEST_EMULATOR).starts_with("qemu-i386")) {
     GTEST_SKIP() << "qemu-i386 hangs when a program starts a thread";
   }
-  random_engine* const first = &thread_engine();
+  const random_engine* const first = &thread_engine();
   EXPECT_EQ(first, &thread_engine());
-  random_engine* other = nullptr;
+  const random_engine* other = nullptr;
   std::thread([&other] { other = &thread_engine(); }).join();
   EXPECT_NE(first, other);
 }
