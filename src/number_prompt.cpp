@@ -12,12 +12,13 @@ namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads lines until one holds a number whose digits `value_of` takes, and
-// returns what it makes of them, or until the player stops. The one step in
-// which ask_digits and ask_number differ is `value_of`.
-template <typename Value>
-or_stop<Value> ask_for_value(
-    player_streams& io, std::optional<Value> (*value_of)(std::string_view)) {
+// Reads lines until one holds digits that `takes` accepts, and returns
+// them, or until the player stops. The one step in which ask_digits and
+// ask_number differ is `takes`. One function, not a template for each kind
+// of value, so that each of its branches is one branch to the coverage
+// report, taken by whichever caller takes it.
+or_stop<std::string_view> ask_for_digits(player_streams& io,
+                                         bool (*takes)(std::string_view)) {
   for (;;) {
     const std::optional<std::string_view> line = read_line(io);
     if (!line) {
@@ -25,27 +26,24 @@ or_stop<Value> ask_for_value(
       return stop_signal{};
     }
     const line_contents contents = judge_line(*line);
-    // The switch's edge for a value that is no kind, which g++ counts as a
-    // branch, is never taken: judge_line returns one of the three.
-    switch (contents.what) {  // GCOVR_EXCL_BR_LINE: no fourth kind
-      case line_contents::kind::number:
-        if (const std::optional<Value> value = value_of(contents.digits)) {
-          return *value;
-        }
-        break;
-      case line_contents::kind::stop_word:
-        write_message(io, {stopping_message});
-        return stop_signal{};
-      case line_contents::kind::other:
-        break;
+    if (contents.what == line_contents::kind::stop_word) {
+      write_message(io, {stopping_message});
+      return stop_signal{};
+    }
+    if (contents.what == line_contents::kind::number &&
+        takes(contents.digits)) {
+      return contents.digits;
     }
     write_not_a_number(io, *line);
   }
 }
 
-// The digits of a number of any length, as they are.
-std::optional<std::string_view> digits_as_read(std::string_view digits) {
-  return digits;
+// A number of any length.
+bool any_digits(std::string_view /*digits*/) { return true; }
+
+// A number up to 4294967295.
+bool fits_32_bits(std::string_view digits) {
+  return decimal_value(digits).has_value();
 }
 
 }  // namespace
@@ -117,9 +115,14 @@ void write_not_a_number(player_streams& io, std::string_view raw_line) {
 }
 
 or_stop<std::string_view> ask_digits(player_streams& io) {
-  return ask_for_value<std::string_view>(io, digits_as_read);
+  return ask_for_digits(io, any_digits);
 }
 
 NumberOrStop ask_number(player_streams& io) {
-  return ask_for_value<std::uint32_t>(io, decimal_value);
+  const or_stop<std::string_view> taken = ask_for_digits(io, fits_32_bits);
+  if (std::holds_alternative<stop_signal>(taken)) {
+    return stop_signal{};
+  }
+  // The digits fit: fits_32_bits took them.
+  return decimal_value(std::get<std::string_view>(taken)).value_or(0);
 }

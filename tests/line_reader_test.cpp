@@ -163,7 +163,7 @@ TEST(ReadLine, StartsAnInputThatCannotSeekAtZero) {
 }
 
 // Whether AddressSanitizer is in the program, as g++ and clang each say it.
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef __SANITIZE_ADDRESS__
 constexpr bool address_sanitizer = true;
 #elif defined(__has_feature)
 constexpr bool address_sanitizer = __has_feature(address_sanitizer);
