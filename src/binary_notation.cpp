@@ -9,9 +9,9 @@
 
 binary_numeral binary_text(std::uint32_t n) {
   binary_numeral text;
-  char* const first = text.digits.data();
+  char* const first = text.bytes.data();
   const std::to_chars_result written =
-      std::to_chars(first, first + text.digits.size(), n, 2);
+      std::to_chars(first, first + text.bytes.size(), n, 2);
   assert(written.ec == std::errc{} && "32 digits hold every 32-bit number");
   text.size = static_cast<std::size_t>(written.ptr - first);
   return text;

@@ -3,20 +3,14 @@
 // decimal numeral, which is the answer the player is expected to type.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-// The binary numeral of a 32-bit number, its binary text held by value: 32
-// digits at most.
-struct binary_numeral {
-  std::array<char, 32> digits{};
-  std::size_t size = 0;
+#include "fixed_text.h"
 
-  std::string_view view() const { return {digits.data(), size}; }
-};
+// The binary text of a 32-bit number, held by value: 32 digits at most.
+using binary_numeral = fixed_text<32>;
 
 // Returns `n` in base 2: the digits "0" and "1" only, most significant first,
 // with no leading zeros, prefix or sign. The text of 0 is "0".

@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "game_loop.h"
 
-#include <sys/syscall.h>
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <array>
 #include <cassert>
-#include <cerrno>
 #include <charconv>
 #include <cstddef>
 #include <iterator>
@@ -48,30 +44,12 @@ struct entropy_seed {
       std::array<result_type, random_engine::state_size> words{};
       const auto wanted = std::min<std::size_t>(
           static_cast<std::size_t>(std::distance(first, last)), words.size());
-      fill_with_entropy(
-          std::as_writable_bytes(std::span(words.data(), wanted)));
-      first = std::copy_n(words.begin(), wanted, first);
-    }
-  }
-
-  // Fills `bytes` from the front, each byte once: an interrupted call gave
-  // nothing and is made again for the same bytes, and a short one is
-  // followed by a call for the rest. A call that gives nothing, which the
-  // system should never answer, would give nothing again: it is a failure,
-  // as an input error. The call is the system call itself, made through
-  // syscall(2), so that it is always a system call that strace sees and can
-  // make fail: the fault tests (tests/e2e_faults_test.cpp) find the seeding
-  // by it and inject its failures there. The C library's getrandom may serve
-  // the bytes without one.
-  static void fill_with_entropy(std::span<std::byte> bytes) {
-    while (!bytes.empty()) {
-      const long got = ::syscall(SYS_getrandom, bytes.data(), bytes.size(), 0);
-      if (got > 0) {
-        bytes = bytes.subspan(static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        throw_failure("cannot read the system's entropy",
-                      got == 0 ? EIO : errno);
+      if (const int error = fill_with_entropy(
+              std::as_writable_bytes(std::span(words.data(), wanted)));
+          error != 0) {
+        throw_failure("cannot read the system's entropy", error);
       }
+      first = std::copy_n(words.begin(), wanted, first);
     }
   }
 };

@@ -5,13 +5,12 @@
 // any descriptors with a seeded engine.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <random>
 #include <string_view>
 
+#include "fixed_text.h"
 #include "player_streams.h"
 
 using random_engine = std::mt19937;
@@ -31,12 +30,8 @@ random_engine& thread_engine();
 std::uint32_t draw_below(std::uint32_t upper_limit, random_engine& engine);
 
 // A question or a verdict, formatted in place: making one allocates nothing.
-struct game_message {
-  std::array<char, 80> bytes{};  // the longest verdict takes 74
-  std::size_t size = 0;
-
-  std::string_view view() const { return {bytes.data(), size}; }
-};
+// The longest verdict takes 74 bytes.
+using game_message = fixed_text<80>;
 
 // "Type 12 in binary\n".
 game_message question_for(std::uint32_t n);

@@ -24,8 +24,8 @@ bool grow(line_reader& reader) {
   if (capacity <= reader.capacity) {  // GCOVR_EXCL_BR_LINE: as said above
     return false;                     // GCOVR_EXCL_LINE: as said above
   }
-  // The block goes to reader.bytes, which frees it, as cppcheck 2.17 does
-  // not see: it would have it point to const.
+  // The block goes to reader.bytes, which frees it, as cppcheck (from
+  // version 2.17 on) does not see: it would have it point to const.
   // cppcheck-suppress constVariablePointer
   void* const grown = std::realloc(reader.bytes.get(), capacity);
   if (grown == nullptr) {

@@ -12,13 +12,26 @@ namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads lines until one holds digits that `takes` accepts, and returns
-// them, or until the player stops. The one step in which ask_digits and
-// ask_number differ is `takes`. One function, not a template for each kind
-// of value, so that each of its branches is one branch to the coverage
-// report, taken by whichever caller takes it.
-or_stop<std::string_view> ask_for_digits(player_streams& io,
-                                         bool (*takes)(std::string_view)) {
+// Which numbers the reading loop takes: any length, or up to 4294967295.
+enum class number_range { any_length, up_to_32_bits };
+
+// The number the reading loop took: its digits, as judge_line gives them,
+// and, for number_range::up_to_32_bits, their value.
+struct number_taken {
+  std::string_view digits;
+  std::optional<std::uint32_t> value;
+};
+
+// Reads lines until one holds a number in `range`, and returns it, or until
+// the player stops. The digits' value is read here, once, for the range
+// that needs it. ask_digits and ask_number differ only in `range`, which is
+// a value rather than a template parameter for this reason: g++ (from
+// version 16 on) counts the branches of each instance of a template apart,
+// and one instance would leave the branches that only the other takes
+// untaken, so that the coverage stage fails. As one function, each branch
+// is taken by whichever caller takes it, on every release, and the loop
+// needs no coverage mark.
+or_stop<number_taken> ask_for_digits(player_streams& io, number_range range) {
   for (;;) {
     const std::optional<std::string_view> line = read_line(io);
     if (!line) {
@@ -30,20 +43,17 @@ or_stop<std::string_view> ask_for_digits(player_streams& io,
       write_message(io, {stopping_message});
       return stop_signal{};
     }
-    if (contents.what == line_contents::kind::number &&
-        takes(contents.digits)) {
-      return contents.digits;
+    if (contents.what == line_contents::kind::number) {
+      if (range == number_range::any_length) {
+        return number_taken{contents.digits, std::nullopt};
+      }
+      if (const std::optional<std::uint32_t> value =
+              decimal_value(contents.digits)) {
+        return number_taken{contents.digits, value};
+      }
     }
     write_not_a_number(io, *line);
   }
-}
-
-// A number of any length.
-bool any_digits(std::string_view /*digits*/) { return true; }
-
-// A number up to 4294967295.
-bool fits_32_bits(std::string_view digits) {
-  return decimal_value(digits).has_value();
 }
 
 }  // namespace
@@ -115,14 +125,20 @@ void write_not_a_number(player_streams& io, std::string_view raw_line) {
 }
 
 or_stop<std::string_view> ask_digits(player_streams& io) {
-  return ask_for_digits(io, any_digits);
-}
-
-NumberOrStop ask_number(player_streams& io) {
-  const or_stop<std::string_view> taken = ask_for_digits(io, fits_32_bits);
+  const or_stop<number_taken> taken =
+      ask_for_digits(io, number_range::any_length);
   if (std::holds_alternative<stop_signal>(taken)) {
     return stop_signal{};
   }
-  // The digits fit: fits_32_bits took them.
-  return decimal_value(std::get<std::string_view>(taken)).value_or(0);
+  return std::get<number_taken>(taken).digits;
+}
+
+NumberOrStop ask_number(player_streams& io) {
+  const or_stop<number_taken> taken =
+      ask_for_digits(io, number_range::up_to_32_bits);
+  if (std::holds_alternative<stop_signal>(taken)) {
+    return stop_signal{};
+  }
+  // The loop takes a number up to 4294967295 only with its value.
+  return *std::get<number_taken>(taken).value;
 }

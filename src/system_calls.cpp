@@ -2,6 +2,7 @@
 #include "system_calls.h"
 
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -131,6 +132,25 @@ int write_all(int fd, std::string_view first,
 int close_stream(int fd) {
   if (::close(fd) != 0 && errno != EINTR) {
     return errno;
+  }
+  return 0;
+}
+
+int fill_with_entropy(std::span<std::byte> bytes) {
+  while (!bytes.empty()) {
+    // The system call itself, through syscall(2), rather than the C
+    // library's getrandom, which from glibc 2.41 on may serve the bytes from
+    // the vDSO without one: a system call is what strace sees, so that the
+    // fault tests (tests/e2e_faults_test.cpp) can find the seeding by it and
+    // make it fail.
+    const long got = ::syscall(SYS_getrandom, bytes.data(), bytes.size(), 0);
+    if (got > 0) {
+      bytes = bytes.subspan(static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      return EIO;
+    } else if (errno != EINTR) {
+      return errno;
+    }
   }
   return 0;
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The game's boundary with the system: the calls it makes on its streams'
-// file descriptors, each made again by one rule until the stream answers,
-// and the form in which a failed call is reported. A stream that is not
-// ready (one a parent process left non-blocking) is waited for with poll,
+// The game's boundary with the system: every system call it makes once it
+// has started, those on its streams' file descriptors, each made again by
+// one rule until the stream answers, and the one for the entropy that seeds
+// its engine, and the form in which a failed call is reported. A stream that is
+// not ready (one a parent process left non-blocking) is waited for with poll,
 // and a failure of that wait is the stream's failure; an interrupted call is
 // made again; a short write is followed by the rest, and a write that takes
 // nothing fails as on a full device (ENOSPC).
@@ -32,6 +33,13 @@ int write_all(int fd, std::string_view first,
 // errno of the failure, which some file systems (NFS among them) report only
 // here, for a write they took before.
 int close_stream(int fd);
+
+// Fills `bytes` from the operating system's entropy source, each byte once:
+// an interrupted call gave nothing and is made again for the same bytes,
+// and a short one is followed by a call for the rest. Returns 0, or the
+// errno of the failure; a call that gives nothing, which the system should
+// never answer and would answer again, fails as an input error (EIO).
+int fill_with_entropy(std::span<std::byte> bytes);
 
 // Throws std::runtime_error whose what() is `what_failed`, ": " and the
 // system's description of `error`: the form of every failure the game
