@@ -16,10 +16,11 @@ bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 enum class number_range { any_length, up_to_32_bits };
 
 // The number the reading loop took: its digits, as judge_line gives them,
-// and, for number_range::up_to_32_bits, their value.
+// and, for number_range::up_to_32_bits, their value (0 for any_length,
+// whose digits may have no 32-bit value, and are not read as one).
 struct number_taken {
   std::string_view digits;
-  std::optional<std::uint32_t> value;
+  std::uint32_t value = 0;
 };
 
 // Reads lines until one holds a number in `range`, and returns it, or until
@@ -45,11 +46,11 @@ or_stop<number_taken> ask_for_digits(player_streams& io, number_range range) {
     }
     if (contents.what == line_contents::kind::number) {
       if (range == number_range::any_length) {
-        return number_taken{contents.digits, std::nullopt};
+        return number_taken{contents.digits};
       }
       if (const std::optional<std::uint32_t> value =
               decimal_value(contents.digits)) {
-        return number_taken{contents.digits, value};
+        return number_taken{contents.digits, *value};
       }
     }
     write_not_a_number(io, *line);
@@ -127,18 +128,17 @@ void write_not_a_number(player_streams& io, std::string_view raw_line) {
 or_stop<std::string_view> ask_digits(player_streams& io) {
   const or_stop<number_taken> taken =
       ask_for_digits(io, number_range::any_length);
-  if (std::holds_alternative<stop_signal>(taken)) {
-    return stop_signal{};
+  if (const number_taken* number = std::get_if<number_taken>(&taken)) {
+    return number->digits;
   }
-  return std::get<number_taken>(taken).digits;
+  return stop_signal{};
 }
 
 NumberOrStop ask_number(player_streams& io) {
   const or_stop<number_taken> taken =
       ask_for_digits(io, number_range::up_to_32_bits);
-  if (std::holds_alternative<stop_signal>(taken)) {
-    return stop_signal{};
+  if (const number_taken* number = std::get_if<number_taken>(&taken)) {
+    return number->value;
   }
-  // The loop takes a number up to 4294967295 only with its value.
-  return *std::get<number_taken>(taken).value;
+  return stop_signal{};
 }
