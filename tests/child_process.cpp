@@ -42,120 +42,7 @@ sigset_t only(int signal) {
   return set;
 }
 
-// What the machine and the build lack.
-
-bool velmora_is_wrapped() { return std::getenv("VELMORA_WRAPPER") != nullptr; }
-
-constexpr bool built_with_address_sanitizer() {
-#ifdef __SANITIZE_ADDRESS__
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
-
-// True when `program` is an executable file in a folder of PATH.
-bool on_path(std::string_view program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path != nullptr ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    const std::string candidate = folder + "/" + std::string(program);
-    if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// A pseudo-terminal: the master the test talks through, and the path of the
-// terminal the game gets.
-struct pseudo_terminal {
-  unique_fd master;
-  // Read through std::optional's ->, which cppcheck 2.10 does not follow.
-  // cppcheck-suppress unusedStructMember
-  std::string path;
-};
-
-// Opens a pseudo-terminal; nullopt when the machine has none.
-std::optional<pseudo_terminal> open_pseudo_terminal() {
-  unique_fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-  if (!master || ::grantpt(master.get()) != 0 ||
-      ::unlockpt(master.get()) != 0) {
-    return std::nullopt;
-  }
-  const char* const path = ::ptsname(master.get());
-  if (path == nullptr || ::access(path, R_OK | W_OK) != 0) {
-    return std::nullopt;
-  }
-  return pseudo_terminal{std::move(master), path};
-}
-
-// Why a test that needs `need` cannot run here, or nullopt when it can.
-std::optional<std::string> what_is_lacking(test_need need) {
-  const std::string wrapped = velmora_is_wrapped()
-                                  ? std::string("the game runs behind ") +
-                                        std::getenv("VELMORA_WRAPPER")
-                                  : "";
-  switch (need) {
-    case test_need::own_descriptors:
-      if (!wrapped.empty()) {
-        return wrapped + ", whose own files take a closed descriptor";
-      }
-      break;
-    case test_need::own_address_space:
-      if (!wrapped.empty()) {
-        return wrapped + ", which needs more address space than the game";
-      }
-      if constexpr (built_with_address_sanitizer()) {
-        return std::string(
-            "AddressSanitizer needs more address space than "
-            "the game");
-      }
-      break;
-    case test_need::strace:
-      if (!wrapped.empty()) {
-        return wrapped + ", which strace would trace instead of the game";
-      }
-      if (!on_path("strace")) {
-        return std::string("strace is not installed");
-      }
-      break;
-    case test_need::no_coverage_build:
-#ifdef VELMORA_COVERAGE_BUILD
-      return std::string("the game writes gcov's counters when it exits");
-#else
-      break;
-#endif
-    case test_need::pseudo_terminal:
-      if (!open_pseudo_terminal()) {
-        return std::string(
-            "this machine has no pseudo-terminals (/dev/ptmx "
-            "and /dev/pts)");
-      }
-      break;
-    case test_need::no_wrapper:
-      if (!wrapped.empty()) {
-        return wrapped +
-               ", which spends time of its own and runs the test "
-               "program too";
-      }
-      break;
-  }
-  return std::nullopt;
-}
-
 // Starting the child.
-
-// Adds O_NONBLOCK to the flags of `fd`'s open file.
-void make_nonblocking(int fd) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
-    fail("fcntl");
-  }
-}
 
 // A new pipe for the planned stream, of the planned size; none for a stream
 // that is not a pipe.
@@ -280,9 +167,11 @@ spawn_attributes::spawn_attributes(bool own_session) : spawn_attributes() {
 const std::vector<std::string> killed_with_its_parent{"setpriv", "--pdeathsig",
                                                       "KILL", "--"};
 
-// The words that start the game as `plan` says: the chain of programs that
-// start it, each of which execs the next, and the reason for each link.
-std::vector<std::string> command_words(const child_plan& plan) {
+// The words that start `program`, a program and its arguments, as `plan`
+// says: the chain of programs that start it, each of which execs the next,
+// and the reason for each link.
+std::vector<std::string> command_words(const std::vector<std::string>& program,
+                                       const child_plan& plan) {
   // 1. Killed with the test process. A test program that dies (ctest's
   //    TIMEOUT kills it, a Ctrl-C reaches it but not the games, which are in
   //    process groups of their own) would otherwise leave each game whose
@@ -325,9 +214,9 @@ std::vector<std::string> command_words(const child_plan& plan) {
     words.insert(words.end(), killed_with_its_parent.begin(),
                  killed_with_its_parent.end());
   }
-  // 5. The game, behind its wrapper, if any.
-  const std::vector<std::string> game = velmora_command();
-  words.insert(words.end(), game.begin(), game.end());
+  // 5. The program: for a test of the game, the game behind its wrapper,
+  //    if any.
+  words.insert(words.end(), program.begin(), program.end());
   return words;
 }
 
@@ -336,7 +225,7 @@ std::vector<std::string> command_words(const child_plan& plan) {
 // the file actions and attributes in the child itself, between its fork and
 // its exec, where code of the test's own could call only async-signal-safe
 // functions; and a program it cannot start (no setpriv on PATH) is an error
-// it returns, which start_velmora throws, where a forked child could only
+// it returns, which start_program throws, where a forked child could only
 // end with a status, 127 as a shell's, that a test would take for the
 // game's.
 pid_t spawn(const std::vector<std::string>& words, const file_actions& actions,
@@ -513,22 +402,8 @@ std::vector<std::string> velmora_command() {
   return words;
 }
 
-std::optional<std::string> cannot_run(std::initializer_list<test_need> needs) {
-  const auto* const lacking = std::find_if(
-      needs.begin(), needs.end(),
-      [](test_need need) { return what_is_lacking(need).has_value(); });
-  return lacking == needs.end() ? std::nullopt : what_is_lacking(*lacking);
-}
-
-pipe_ends make_pipe() {
-  std::array<int, 2> ends{-1, -1};
-  if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
-    fail("pipe2");
-  }
-  return {unique_fd(ends[0]), unique_fd(ends[1])};
-}
-
-child_process start_velmora(const child_plan& plan) {
+child_process start_program(const std::vector<std::string>& program,
+                            const child_plan& plan) {
   set_up_signals();
   pipe_ends in = pipe_for(plan.in);
   pipe_ends out = pipe_for(plan.out);
@@ -539,12 +414,40 @@ child_process start_velmora(const child_plan& plan) {
   actions.place(plan.err, STDERR_FILENO, err.write.get());
   actions.close_the_rest();
   child_process child;
-  child.pid =
-      spawn(command_words(plan), actions, spawn_attributes(plan.own_session));
+  child.pid = spawn(command_words(program, plan), actions,
+                    spawn_attributes(plan.own_session));
   child.to_stdin = std::move(in.write);
   child.from_stdout = std::move(out.read);
   child.from_stderr = std::move(err.read);
   return child;
+}
+
+child_process start_velmora(const child_plan& plan) {
+  return start_program(velmora_command(), plan);
+}
+
+std::vector<std::string> under_strace(std::vector<std::string> options,
+                                      const std::string& output) {
+  // LeakSanitizer cannot work under ptrace; a sanitizer build of the game
+  // is checked for leaks everywhere else.
+  std::vector<std::string> words{
+      "env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o",
+      output};
+  words.insert(words.end(), options.begin(), options.end());
+  return words;
+}
+
+std::optional<pseudo_terminal> open_pseudo_terminal() {
+  unique_fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!master || ::grantpt(master.get()) != 0 ||
+      ::unlockpt(master.get()) != 0) {
+    return std::nullopt;
+  }
+  const char* const path = ::ptsname(master.get());
+  if (path == nullptr || ::access(path, R_OK | W_OK) != 0) {
+    return std::nullopt;
+  }
+  return pseudo_terminal{std::move(master), path};
 }
 
 std::optional<terminal_game> start_on_terminal(const terminal_plan& plan) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Runs the built game as a player or a script would: as a child process whose
-// standard streams are pipes, files, a terminal or nothing at all, with a
-// deadline so that a game that hangs fails its test instead of the suite,
-// and a game that outlives the test program is killed with it.
+// Runs the built game, or a helper program, as a player or a script would:
+// as a child process whose standard streams are pipes, files, a terminal or
+// nothing at all, with a deadline so that a child that hangs fails its test
+// instead of the suite, and a child that outlives the test program is
+// killed with it. The one place the tests start and reap a process.
 #pragma once
 
 #include <sys/types.h>
@@ -17,7 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "pipes.h"
 #include "unique_fd.h"
+
+// The clock of every deadline.
+using clock_type = std::chrono::steady_clock;
 
 // How one of the child's standard streams is set up. Built with its fields
 // named, from the defaults (a pipe, blocking, of the system's size), or by
@@ -60,8 +65,8 @@ struct child_plan {
   std::size_t address_space_limit = 0;
   // In bytes, when not 0: the child's RLIMIT_FSIZE, set by prlimit(1).
   std::size_t file_size_limit = 0;
-  // Words that go before the game's command, such as a tracer or a shell,
-  // which start the command that follows them.
+  // Words that go before the program's command, such as a tracer or a
+  // shell, which start the command that follows them.
   std::vector<std::string> prefix{};
 };
 
@@ -99,38 +104,22 @@ struct child_outcome {
 // (such as "valgrind --error-exitcode=99").
 std::vector<std::string> velmora_command();
 
-// What a test may need that a machine or a build may lack.
-enum class test_need {
-  // Descriptors of the game's own: a wrapper (valgrind, qemu-user) opens
-  // files that take the place of a standard stream the test closed.
-  own_descriptors,
-  // The game's own address space: a wrapper and AddressSanitizer need far
-  // more than the game.
-  own_address_space,
-  // strace, tracing the game itself rather than a wrapper.
-  strace,
-  // A pseudo-terminal (/dev/ptmx and /dev/pts), which a chroot may lack.
-  pseudo_terminal,
-  // A build without gcov's counters, which the game writes when it exits:
-  // a file size limit or a tiny address space breaks that.
-  no_coverage_build,
-  // The game behind no wrapper, in a process of its own that the test
-  // started: a wrapper spends CPU time of its own, and may run the game in
-  // a process it starts.
-  no_wrapper,
-};
+// Starts `program`, a program found on PATH and its arguments, as `plan`
+// says, with descriptors 0 to 2 only and no signal blocked, in a process
+// group (or, with own_session, a session) of its own. Throws
+// std::system_error when it cannot be started. From the first call on, the
+// test process ignores SIGPIPE and keeps SIGCHLD blocked, for `finish` to
+// wait for.
+child_process start_program(const std::vector<std::string>& program,
+                            const child_plan& plan);
 
-// Why a test that needs all of `needs` cannot run here (the first need that
-// is lacking), or nullopt when it can. A test skips with this reason, so
-// that ctest shows it: SKIP_UNLESS (e2e_support.h) does that.
-std::optional<std::string> cannot_run(std::initializer_list<test_need> needs);
-
-// Starts the game as `plan` says, with descriptors 0 to 2 only and no signal
-// blocked, in a process group (or, with own_session, a session) of its own.
-// Throws std::system_error when it cannot be started. From the first call
-// on, the test process ignores SIGPIPE and keeps SIGCHLD blocked, for
-// `finish` to wait for.
+// Starts the game (velmora_command) as start_program does.
 child_process start_velmora(const child_plan& plan);
+
+// The words that run the game under strace with `options`, strace's own
+// output going to `output`: a child_plan's prefix.
+std::vector<std::string> under_strace(std::vector<std::string> options,
+                                      const std::string& output = "/dev/null");
 
 // Feeds `input` to the child's standard input (then closes it), collects its
 // standard output and error until they close, and waits for it to end. At
@@ -193,15 +182,18 @@ struct terminal_game {
   child_process game;
 };
 
+// A pseudo-terminal: the master the test talks through, and the path of the
+// terminal a child gets.
+struct pseudo_terminal {
+  unique_fd master;
+  // Read through std::optional's ->, which cppcheck 2.10 does not follow.
+  // cppcheck-suppress unusedStructMember
+  std::string path;
+};
+
+// Opens a pseudo-terminal; nullopt when the machine has none.
+std::optional<pseudo_terminal> open_pseudo_terminal();
+
 // Starts the game as `plan` says; nullopt when the machine has no
 // pseudo-terminal. Throws std::system_error when it cannot be started.
 std::optional<terminal_game> start_on_terminal(const terminal_plan& plan = {});
-
-// The read end and the write end of a pipe.
-struct pipe_ends {
-  unique_fd read;
-  unique_fd write;
-};
-
-// A new pipe, both of whose ends are closed in a child that is started.
-pipe_ends make_pipe();

@@ -18,7 +18,12 @@
 #include <utility>
 #include <vector>
 
-#include "e2e_support.h"
+#include "child_process.h"
+#include "game_texts.h"
+#include "interactive_game.h"
+#include "session_checks.h"
+#include "skip_unless.h"
+#include "temporary_file.h"
 
 namespace {
 

@@ -18,11 +18,9 @@
 #include <vector>
 
 #include "child_process.h"
+#include "game_texts.h"
 
 namespace {
-
-const std::string welcome =
-    "Welcome to velmora! Type \"quit\" anytime to stop playing.\n";
 
 int hold_games() {
   const auto deadline = std::chrono::steady_clock::now() + hang_limit;

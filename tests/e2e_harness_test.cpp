@@ -22,7 +22,9 @@
 #include <utility>
 #include <vector>
 
-#include "e2e_support.h"
+#include "child_process.h"
+#include "game_texts.h"
+#include "skip_unless.h"
 
 namespace {
 

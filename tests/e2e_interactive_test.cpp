@@ -16,16 +16,19 @@
 #include <thread>
 #include <vector>
 
-#include "e2e_support.h"
+#include "child_process.h"
+#include "game_texts.h"
+#include "interactive_game.h"
+#include "message_writes.h"
+#include "session_checks.h"
 
 namespace {
 
 TEST(Interactive, JudgesRightAndWrongAnswersBelowALimitOf16) {
   interactive_game game;
-  EXPECT_EQ("Welcome to velmora! Type \"quit\" anytime to stop playing.\n",
-            game.next_line());
-  EXPECT_EQ("Provide an upward limit for generated numbers:\n",
-            game.next_line());
+  std::string said = game.next_line();
+  said += game.next_line();
+  EXPECT_EQ(welcome, said);
   game.send("16\n");
   for (int turn = 0; turn < 20; ++turn) {
     const std::uint32_t n = game.question();

@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "e2e_support.h"
+#include "child_process.h"
+#include "game_texts.h"
+#include "session_checks.h"
+#include "skip_unless.h"
 
 namespace {
 

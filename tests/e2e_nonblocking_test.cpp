@@ -16,7 +16,11 @@
 #include <string_view>
 #include <thread>
 
-#include "e2e_support.h"
+#include "child_process.h"
+#include "game_texts.h"
+#include "session_checks.h"
+#include "skip_unless.h"
+#include "terminal_screen.h"
 
 namespace {
 
@@ -138,13 +142,6 @@ TEST(NonBlocking, WaitsForATerminalThatIsNotReady) {
   ASSERT_TRUE(terminal);
   const int master = terminal->master.get();
   const auto deadline = clock_type::now() + std::chrono::seconds(120);
-  const auto on_screen = [](std::string text) {
-    for (std::size_t at = text.find('\n'); at != std::string::npos;
-         at = text.find('\n', at + 2)) {
-      text.replace(at, 1, "\r\n");
-    }
-    return text;
-  };
 
   std::string screen;
   EXPECT_EQ(read_result::found,

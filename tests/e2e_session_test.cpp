@@ -19,8 +19,12 @@
 #include <string_view>
 #include <vector>
 
-#include "e2e_support.h"
+#include "child_process.h"
 #include "file_in_memory.h"
+#include "game_texts.h"
+#include "session_checks.h"
+#include "skip_unless.h"
+#include "temporary_file.h"
 
 namespace {
 

@@ -23,17 +23,20 @@
 #include <utility>
 #include <vector>
 
-#include "e2e_support.h"
+#include "child_process.h"
+#include "game_texts.h"
+#include "message_writes.h"
+#include "session_checks.h"
+#include "skip_unless.h"
+#include "temporary_file.h"
+#include "terminal_screen.h"
 
 namespace {
 
 using namespace std::string_literals;
 
 // The screen at the first question.
-const std::string first_question =
-    "Welcome to velmora! Type \"quit\" anytime to stop playing.\r\n"
-    "Provide an upward limit for generated numbers:\r\n"
-    "1\r\nType 0 in binary\r\n";
+const std::string first_question = on_screen(welcome + "1\n" + zero_question);
 
 // A game whose three streams are one pseudo-terminal, its controlling
 // terminal, as a player's are, typed at through the terminal's master: each
@@ -94,12 +97,10 @@ TEST_F(TerminalGame, PlaysAndStopsAtControlD) {
   type("0\n");
   EXPECT_TRUE(shows("is 0!\r\nType 0 in binary\r\n"));
   type("\x04");  // Ctrl-D at the start of a line
-  EXPECT_TRUE(shows("Stopping...\r\n"));
+  EXPECT_TRUE(shows(on_screen(stopping)));
   EXPECT_EQ(0, wait_for_end().exit_status);
-  EXPECT_EQ(first_question +
-                "abc\r\nabc\r\n is not a number!\r\n"
-                "0\r\nThat's correct! 0 in binary is 0!\r\nType 0 in binary\r\n"
-                "Stopping...\r\n",
+  EXPECT_EQ(first_question + on_screen("abc\nabc\n" + not_a_number + "0\n" +
+                                       zero_right + zero_question + stopping),
             screen_);
 }
 
@@ -127,14 +128,14 @@ TEST_F(TerminalGame, QuotesKeysAsTheTerminalEchoedThem) {
     screen_.clear();
     type(line.keys + "\n");
     EXPECT_TRUE(shows("not a number!\r\n"));
-    EXPECT_EQ(std::string(line.echoed) + "\r\n" + std::string(line.quoted) +
-                  "\r\n is not a number!\r\n",
+    EXPECT_EQ(std::string(line.echoed) + "\r\n" +
+                  on_screen(std::string(line.quoted) + "\n" + not_a_number),
               screen_);
   }
   screen_.clear();
   type("q\n");
-  EXPECT_TRUE(shows("Stopping...\r\n"));
-  EXPECT_EQ("q\r\nStopping...\r\n", screen_);
+  EXPECT_TRUE(shows(on_screen(stopping)));
+  EXPECT_EQ(on_screen("q\n" + stopping), screen_);
   EXPECT_EQ(0, wait_for_end().exit_status);
 }
 
@@ -164,16 +165,15 @@ TEST_F(TerminalGame, StartsAMessageOnALineOfItsOwnAfterALineEndedWithoutEnter) {
     std::string screen;
   } cases[] = {
       {"a complaint", "abc\x04\x04",
-       "abc\r\nabc is not a number!\r\nStopping...\r\n"},
+       on_screen("abc\nabc" + not_a_number + stopping)},
       {"a wrong answer's verdict", "1\x04\x04",
-       "1\r\nNope! 0 in binary is 0!\r\nType 0 in binary\r\nStopping...\r\n"},
+       on_screen("1\n" + zero_wrong + zero_question + stopping)},
       {"a right answer's verdict", "0\x04\x04",
-       "0\r\nThat's correct! 0 in binary is 0!\r\nType 0 in binary\r\n"
-       "Stopping...\r\n"},
-      {"the stop message", "q\x04\x04", "q\r\nStopping...\r\n"},
+       on_screen("0\n" + zero_right + zero_question + stopping)},
+      {"the stop message", "q\x04\x04", on_screen("q\n" + stopping)},
       // A line in two pieces that ends with Enter is as any other.
       {"a line ended by Enter after Ctrl-D", "ab\x04\x63\n\x04",
-       "abc\r\nabc\r\n is not a number!\r\nStopping...\r\n"},
+       on_screen("abc\nabc\n" + not_a_number + stopping)},
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
@@ -181,7 +181,7 @@ TEST_F(TerminalGame, StartsAMessageOnALineOfItsOwnAfterALineEndedWithoutEnter) {
       ASSERT_NO_FATAL_FAILURE(start_at_the_first_question());
     }
     type(sample.keys);
-    EXPECT_TRUE(shows("Stopping...\r\n"));
+    EXPECT_TRUE(shows(on_screen(stopping)));
     EXPECT_EQ(0, wait_for_end().exit_status);
     EXPECT_EQ(first_question + sample.screen, screen_);
   }
@@ -324,18 +324,6 @@ TEST(Terminal, QuotesCharactersThatShowNothingByTheirCodePoints) {
 
 TEST(Terminal, QuotesCharactersThatShowNothingOnAPipeAsTheyAre) {
   expect_quoted_on_a_pipe(invisible_lines);
-}
-
-// `text` as a terminal shows it: each line feed after a carriage return.
-std::string on_screen(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    if (c == '\n') {
-      shown += '\r';
-    }
-    shown += c;
-  }
-  return shown;
 }
 
 // The sizes of the writes to standard error in `trace`, the output of

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Files for the tests: one in memory that holds given bytes, to be read as
-// an input, gone when its last descriptor is closed; what a file holds, to
-// check what was written; and what is left of an input for its next reader.
+// The bytes of a test's files: put into a new file in memory, gone when its
+// last descriptor is closed, and read back from any file or stream, to
+// check what was written or what is left for the next reader.
 #pragma once
 
 #include <sys/mman.h>
@@ -9,44 +9,60 @@
 #include <unistd.h>
 
 #include <array>
-#include <stdexcept>
+#include <cerrno>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+#include "unique_fd.h"
 
 // A new empty file in memory, its descriptor closed on exec. Throws
-// std::runtime_error when none can be made.
-inline int file_in_memory() {
-  const int fd = ::memfd_create("velmora-test", MFD_CLOEXEC);
-  if (fd < 0) {
-    throw std::runtime_error("cannot create a file in memory");
+// std::system_error when none can be made.
+inline unique_fd file_in_memory() {
+  unique_fd file(::memfd_create("velmora-test", MFD_CLOEXEC));
+  if (!file) {
+    throw std::system_error(errno, std::generic_category(), "memfd_create");
   }
-  return fd;
+  return file;
 }
 
-// A new file in memory that holds `bytes`, its offset at the start.
-inline int file_holding(std::string_view bytes) {
-  const int fd = file_in_memory();
+// A new file in memory that holds `bytes`, its offset at the start. Throws
+// std::system_error when it cannot be made or filled.
+inline unique_fd file_holding(std::string_view bytes) {
+  unique_fd file = file_in_memory();
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
     if (written <= 0) {
-      ::close(fd);
-      throw std::runtime_error("cannot fill a file in memory");
+      throw std::system_error(written < 0 ? errno : ENOSPC,
+                              std::generic_category(),
+                              "cannot fill a file in memory");
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-  static_cast<void>(::lseek(fd, 0, SEEK_SET));
-  return fd;
+  if (::lseek(file.get(), 0, SEEK_SET) != 0) {
+    throw std::system_error(errno, std::generic_category(),
+                            "cannot rewind a file in memory");
+  }
+  return file;
 }
 
 // Everything the file of `fd` holds, from its start; the file's offset
-// stays where it is.
+// stays where it is. Throws std::system_error when a read fails, so that a
+// test never takes a failed read for the end of the file.
 inline std::string contents(int fd) {
   std::string text;
   std::array<char, 65536> buffer{};
   for (off_t at = 0;;) {
     const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
-    if (got <= 0) {
+    if (got == 0) {
       return text;
+    }
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw std::system_error(errno, std::generic_category(),
+                              "cannot read back a file");
     }
     text.append(buffer.data(), static_cast<std::size_t>(got));
     at += got;
@@ -55,12 +71,23 @@ inline std::string contents(int fd) {
 
 // Everything `fd` has left to read from where its offset stands, as the next
 // reader of the same open file gets it: of a file, a pipe or any stream.
-// The offset is left at the end.
+// The offset is left at the end. Throws std::system_error when a read fails,
+// as contents does.
 inline std::string rest_of(int fd) {
   std::string text;
   std::array<char, 65536> buffer{};
-  for (ssize_t got = 0; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got == 0) {
+      return text;
+    }
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw std::system_error(errno, std::generic_category(),
+                              "cannot read the rest of a stream");
+    }
     text.append(buffer.data(), static_cast<std::size_t>(got));
   }
-  return text;
 }

@@ -5,13 +5,14 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include "binary_notation.h"
-#include "stream_fixture.h"
+#include "game_texts.h"
+#include "memory_streams.h"
 
 namespace {
 
@@ -86,8 +87,7 @@ TEST(Messages, AreWrittenInDecimalWithTheBinaryForm) {
   EXPECT_EQ("Nope! 12 in binary is 1100!\n",
             verdict_for(false, 12, "1100").view());
   // The longest of them all.
-  const game_message longest =
-      verdict_for(true, 4294967295U, binary_text(4294967295U).view());
+  const auto longest = verdict_for(true, 4294967295U, binary_of(4294967295U));
   EXPECT_EQ(
       "That's correct! 4294967295 in binary is " + std::string(32, '1') + "!\n",
       longest.view());
@@ -106,29 +106,20 @@ std::vector<std::uint32_t> upcoming_draws(std::uint32_t seed,
   return numbers;
 }
 
-std::string text(const game_message& message) {
-  return std::string(message.view());
-}
-
-std::string binary(std::uint32_t n) {
-  return std::string(binary_text(n).view());
-}
-
 // What a game writes when its first answer is right, its second wrong, and
 // the player stops at its third question.
 std::string right_wrong_stop(const std::vector<std::uint32_t>& numbers) {
-  return std::string(welcome_message) + text(question_for(numbers[0])) +
-         text(verdict_for(true, numbers[0], binary(numbers[0]))) +
-         text(question_for(numbers[1])) +
-         text(verdict_for(false, numbers[1], binary(numbers[1]))) +
-         text(question_for(numbers[2])) + "Stopping...\n";
+  return welcome + question_about(numbers[0]) +
+         verdict_about(true, numbers[0]) + question_about(numbers[1]) +
+         verdict_about(false, numbers[1]) + question_about(numbers[2]) +
+         stopping;
 }
 
 TEST(PlayGame, PlaysTurnsUntilAStopWord) {
   const std::vector<std::uint32_t> numbers = upcoming_draws(7, 16, 3);
-  const std::string input = "16\n" + binary(numbers[0]) + "\n" + "abc\n" +
+  const std::string input = "16\n" + binary_of(numbers[0]) + "\n" + "abc\n" +
                             std::to_string(numbers[1]) + "2\n" + " quit \n";
-  stream_fixture io(input);
+  memory_streams io(input);
   random_engine engine(7);
   play_game(io.streams(), engine);
   EXPECT_EQ(right_wrong_stop(numbers), io.out());
@@ -136,25 +127,20 @@ TEST(PlayGame, PlaysTurnsUntilAStopWord) {
 }
 
 TEST(PlayGame, AsksForTheLimitAgainWhenItIsZero) {
-  stream_fixture io("0\n00\n1\n+0\n");
+  memory_streams io("0\n00\n1\n+0\n");
   random_engine engine(1);
   play_game(io.streams(), engine);
-  EXPECT_EQ(std::string(welcome_message) + "Type 0 in binary\n" +
-                "That's correct! 0 in binary is 0!\n" + "Type 0 in binary\n" +
-                "Stopping...\n",
+  EXPECT_EQ(welcome + zero_question + zero_right + zero_question + stopping,
             io.out());
-  EXPECT_EQ(
-      "The upward limit must be at least 1!\n"
-      "The upward limit must be at least 1!\n",
-      io.err());
+  EXPECT_EQ(limit_too_low + limit_too_low, io.err());
 }
 
 TEST(PlayGame, StopsAtTheLimitPromptWithoutAQuestion) {
   for (const std::string_view input : {"q\n", "", "x\n"}) {
-    stream_fixture io(input);
+    memory_streams io(input);
     random_engine engine(1);
     play_game(io.streams(), engine);
-    EXPECT_EQ(std::string(welcome_message) + "Stopping...\n", io.out());
+    EXPECT_EQ(welcome + stopping, io.out());
   }
 }
 
@@ -164,23 +150,30 @@ TEST(PlayGame, JudgesNumbersFrom1024OnByTheirDigits) {
   ASSERT_GE(numbers[0], 1024U);
   ASSERT_GE(numbers[1], 1024U);
   const std::string input = std::to_string(limit) + "\n" + " +000" +
-                            binary(numbers[0]) + "\r\n" + binary(numbers[1]) +
-                            "1\n" + "exit\n";
-  stream_fixture io(input);
+                            binary_of(numbers[0]) + "\r\n" +
+                            binary_of(numbers[1]) + "1\n" + "exit\n";
+  memory_streams io(input);
   random_engine engine(3);
   play_game(io.streams(), engine);
   EXPECT_EQ(right_wrong_stop(numbers), io.out());
   EXPECT_EQ("", io.err());
 }
 
-// A seed whose engine draws `n` first below `limit`.
-std::uint32_t seed_drawing_first(std::uint32_t n, std::uint32_t limit) {
-  for (std::uint32_t seed = 1;; ++seed) {
+// The seeds that seed_drawing_first tries: for a limit of up to 1025, the
+// chance that none of them draws a given number first is below 10^-40.
+constexpr std::uint32_t seeds_tried = 100'000;
+
+// A seed from 1 to seeds_tried whose engine draws `n` first below `limit`;
+// nullopt when there is none.
+std::optional<std::uint32_t> seed_drawing_first(std::uint32_t n,
+                                                std::uint32_t limit) {
+  for (std::uint32_t seed = 1; seed <= seeds_tried; ++seed) {
     random_engine engine(seed);
     if (draw_below(limit, engine) == n) {
       return seed;
     }
   }
+  return std::nullopt;
 }
 
 TEST(PlayGame, TakesAnswersAbove4294967295OnlyFrom1024On) {
@@ -189,17 +182,17 @@ TEST(PlayGame, TakesAnswersAbove4294967295OnlyFrom1024On) {
   for (const std::uint32_t n : {511U, 512U, 1023U, 1024U}) {
     SCOPED_TRACE(n);
     const std::uint32_t limit = n + 1;
-    const std::uint32_t seed = seed_drawing_first(n, limit);
-    const std::vector<std::uint32_t> numbers = upcoming_draws(seed, limit, 2);
+    const std::optional<std::uint32_t> seed = seed_drawing_first(n, limit);
+    ASSERT_TRUE(seed) << "no seed from 1 to " << seeds_tried << " draws " << n
+                      << " first below " << limit;
+    const std::vector<std::uint32_t> numbers = upcoming_draws(*seed, limit, 2);
     const bool within_32_bits = n < 1024;
-    stream_fixture io(std::to_string(limit) + "\n4294967296\n" +
-                      (within_32_bits ? binary(n) + "\n" : "") + "q\n");
-    random_engine engine(seed);
+    memory_streams io(std::to_string(limit) + "\n4294967296\n" +
+                      (within_32_bits ? binary_of(n) + "\n" : "") + "q\n");
+    random_engine engine(*seed);
     play_game(io.streams(), engine);
-    const std::string asked =
-        std::string(welcome_message) + text(question_for(n));
-    EXPECT_EQ(asked + text(verdict_for(within_32_bits, n, binary(n))) +
-                  text(question_for(numbers[1])) + "Stopping...\n",
+    EXPECT_EQ(welcome + question_about(n) + verdict_about(within_32_bits, n) +
+                  question_about(numbers[1]) + stopping,
               io.out());
     if (within_32_bits) {
       EXPECT_EQ("4294967296\n is not a number!\n", io.err());
@@ -213,8 +206,8 @@ TEST(PlayGame, StartsAMessageOnAScreenLineOfItsOwnAfterALineEndedByCtrlD) {
   // A line that the player ends without a line feed at a terminal leaves
   // the cursor after its echo: the next message written to a terminal
   // starts with a line feed, once. At limit 1 every number asked is 0.
-  const std::string asked = std::string(welcome_message) + "Type 0 in binary\n";
-  const std::string right = "That's correct! 0 in binary is 0!\n";
+  const std::string asked = welcome + zero_question;
+  const std::string& right = zero_right;
   const struct {
     std::string_view name;
     std::string_view input;
@@ -224,27 +217,25 @@ TEST(PlayGame, StartsAMessageOnAScreenLineOfItsOwnAfterALineEndedByCtrlD) {
     std::string out;
     std::string err;
   } cases[] = {
-      {"a complaint", "abc", true, true, true,
-       std::string(welcome_message) + "Stopping...\n",
+      {"a complaint", "abc", true, true, true, welcome + stopping,
        "\nabc is not a number!\n"},
       {"a complaint to a file, then the stop", "abc", true, true, false,
-       std::string(welcome_message) + "\nStopping...\n",
-       "abc is not a number!\n"},
+       welcome + "\n" + stopping, "abc is not a number!\n"},
       {"a verdict", "1\n0", true, true, true,
-       asked + "\n" + right + "Type 0 in binary\nStopping...\n", ""},
+       asked + "\n" + right + zero_question + stopping, ""},
       {"a question after the limit", "1", true, true, true,
-       std::string(welcome_message) + "\nType 0 in binary\nStopping...\n", ""},
-      {"the stop", "1\nq", true, true, true, asked + "\nStopping...\n", ""},
+       welcome + "\n" + zero_question + stopping, ""},
+      {"the stop", "1\nq", true, true, true, asked + "\n" + stopping, ""},
       {"a line ended by Enter", "1\nabc\nq\n", true, true, true,
-       asked + "Stopping...\n", "abc\n is not a number!\n"},
-      {"input from a pipe", "1\nabc", false, true, true,
-       asked + "Stopping...\n", "abc is not a number!\n"},
+       asked + stopping, "abc\n is not a number!\n"},
+      {"input from a pipe", "1\nabc", false, true, true, asked + stopping,
+       "abc is not a number!\n"},
       {"output and error to files", "1\nabc", true, false, false,
-       asked + "Stopping...\n", "abc is not a number!\n"},
+       asked + stopping, "abc is not a number!\n"},
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
-    stream_fixture io(sample.input);
+    memory_streams io(sample.input);
     io.streams().in_is_terminal = sample.in_is_terminal;
     io.streams().out_is_terminal = sample.out_is_terminal;
     io.streams().err_is_terminal = sample.err_is_terminal;

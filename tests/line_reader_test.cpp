@@ -5,16 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstddef>
 #include <limits>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "expect_thrown.h"
 #include "file_in_memory.h"
+#include "pipes.h"
+#include "sanitizer_build.h"
+#include "unique_fd.h"
 
 namespace {
 
@@ -47,10 +49,10 @@ TEST(ReadLine, ReadsEachLineWithItsLineFeedAndKeepsEveryByte) {
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(testing::PrintToString(sample.input));
-    line_reader reader{.fd = file_holding(sample.input)};
+    const unique_fd input = file_holding(sample.input);
+    line_reader reader{.fd = input.get()};
     EXPECT_EQ(sample.lines, all_lines(reader));
     EXPECT_EQ(std::nullopt, read_line(reader)) << "the end stays the end";
-    ::close(reader.fd);
   }
 }
 
@@ -73,9 +75,9 @@ TEST(ReadLine, ReadsLinesAroundEveryStepOfTheBuffer) {
           expected.emplace_back("next\n");
           input += "next\n";
         }
-        line_reader reader{.fd = file_holding(input)};
+        const unique_fd file = file_holding(input);
+        line_reader reader{.fd = file.get()};
         EXPECT_TRUE(all_lines(reader) == expected);
-        ::close(reader.fd);
       }
     }
   }
@@ -89,9 +91,9 @@ TEST(ReadLine, LeavesNoByteOfALineBehindWhenTheBufferMoves) {
     expected.push_back("line " + std::to_string(i) + "\n");
     input += expected.back();
   }
-  line_reader reader{.fd = file_holding(input)};
+  const unique_fd file = file_holding(input);
+  line_reader reader{.fd = file.get()};
   EXPECT_TRUE(all_lines(reader) == expected);
-  ::close(reader.fd);
 }
 
 TEST(ReadLine, ReadsTheSameLinesWhateverEachReadTakes) {
@@ -110,24 +112,19 @@ TEST(ReadLine, ReadsTheSameLinesWhateverEachReadTakes) {
     for (std::size_t most_per_read = 1; most_per_read <= 7; ++most_per_read) {
       SCOPED_TRACE(testing::Message() << "first size " << first_size
                                       << ", reads of " << most_per_read);
-      line_reader reader{.fd = file_holding(input),
+      const unique_fd file = file_holding(input);
+      line_reader reader{.fd = file.get(),
                          .first_size = first_size,
                          .most_per_read = most_per_read};
       EXPECT_EQ(expected, all_lines(reader));
-      ::close(reader.fd);
     }
   }
 }
 
 TEST(ReadLine, ThrowsWhenReadingFails) {
   line_reader reader{.fd = -1};
-  try {
-    static_cast<void>(read_line(reader));
-    ADD_FAILURE() << "no failure";
-  } catch (const std::runtime_error& failure) {
-    EXPECT_STREQ("cannot read standard input: Bad file descriptor",
-                 failure.what());
-  }
+  expect_thrown("cannot read standard input: Bad file descriptor",
+                [&reader] { static_cast<void>(read_line(reader)); });
 }
 
 TEST(ReadLine, ReadsFromWhereTheInputStandsAndGivesBackWhatItDidNotHandOut) {
@@ -137,9 +134,10 @@ TEST(ReadLine, ReadsFromWhereTheInputStandsAndGivesBackWhatItDidNotHandOut) {
   const std::string lines = "first\n" + std::string(100'000, 'x') + "\n5\n";
   for (const off_t offset : {off_t{0}, off_t{1}, off_t{63}, off_t{4097}}) {
     SCOPED_TRACE(offset);
-    const int fd =
+    const unique_fd file =
         file_holding(std::string(static_cast<std::size_t>(offset), '-') +
                      lines + "q\nrest\n");
+    const int fd = file.get();
     ASSERT_EQ(offset, ::lseek(fd, offset, SEEK_SET));
     line_reader reader{.fd = fd, .most_per_read = 1000};
     reader.position = offset_of(fd);
@@ -150,29 +148,16 @@ TEST(ReadLine, ReadsFromWhereTheInputStandsAndGivesBackWhatItDidNotHandOut) {
     EXPECT_EQ("q\n", read_line(reader));
     EXPECT_EQ(0, give_back_unread(reader));
     EXPECT_EQ("rest\n", rest_of(fd));
-    ::close(fd);
   }
 }
 
 TEST(ReadLine, StartsAnInputThatCannotSeekAtZero) {
-  std::array<int, 2> ends{};
-  ASSERT_EQ(0, ::pipe(ends.data()));
-  EXPECT_EQ(0U, offset_of(ends[0]));
-  ::close(ends[0]);
-  ::close(ends[1]);
+  const pipe_ends pipe = make_pipe();
+  EXPECT_EQ(0U, offset_of(pipe.read.get()));
 }
 
-// Whether AddressSanitizer is in the program, as g++ and clang each say it.
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool address_sanitizer = true;
-#elif defined(__has_feature)
-constexpr bool address_sanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool address_sanitizer = false;
-#endif
-
 TEST(ReserveFirstRead, SaysWhenThereIsNoMemoryForIt) {
-  if (address_sanitizer) {
+  if (built_with_address_sanitizer()) {
     GTEST_SKIP() << "AddressSanitizer stops the program at an allocation of "
                     "more than it can ever give, instead of refusing it";
   }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "stream_fixture.h"
+#include "memory_streams.h"
 
 namespace {
 
@@ -238,7 +238,7 @@ TEST(Complain, QuotesTheRawLineOnAPipeAndOnATerminal) {
   for (const auto& sample : cases) {
     SCOPED_TRACE(testing::PrintToString(sample.raw_line.substr(0, 40)));
     for (const bool terminal : {false, true}) {
-      stream_fixture io("");
+      memory_streams io("");
       io.streams().err_is_terminal = terminal;
       write_not_a_number(io.streams(), sample.raw_line);
       EXPECT_EQ(std::string(terminal ? sample.on_terminal : sample.on_pipe) +
@@ -250,7 +250,7 @@ TEST(Complain, QuotesTheRawLineOnAPipeAndOnATerminal) {
 }
 
 TEST(AskNumber, ComplainsAboutEachLineUntilOneHoldsANumber) {
-  stream_fixture io("abc\n\n-1\n4294967296\n 42 \n99\n");
+  memory_streams io("abc\n\n-1\n4294967296\n 42 \n99\n");
   EXPECT_EQ(NumberOrStop{42U}, ask_number(io.streams()));
   EXPECT_EQ("", io.out());
   EXPECT_EQ(
@@ -263,23 +263,23 @@ TEST(AskNumber, ComplainsAboutEachLineUntilOneHoldsANumber) {
 TEST(AskNumber, StopsOnAStopWordAndAtTheEndOfInput) {
   for (const std::string_view input : {"quit\n", "x\n exit\t\n", "", "x\n"}) {
     SCOPED_TRACE(testing::PrintToString(input));
-    stream_fixture io(input);
+    memory_streams io(input);
     EXPECT_EQ(NumberOrStop{stop_signal{}}, ask_number(io.streams()));
     EXPECT_EQ("Stopping...\n", io.out());
   }
 }
 
 TEST(AskNumber, ReadsALastLineWithoutLineFeed) {
-  stream_fixture io("x\n5");
+  memory_streams io("x\n5");
   EXPECT_EQ(NumberOrStop{5U}, ask_number(io.streams()));
-  stream_fixture junk("abc");
+  memory_streams junk("abc");
   EXPECT_EQ(NumberOrStop{stop_signal{}}, ask_number(junk.streams()));
   EXPECT_EQ("abc is not a number!\n", junk.err());
   EXPECT_EQ("Stopping...\n", junk.out());
 }
 
 TEST(AskNumber, ComplainsWithTheRepairedLineWhenItIsNotUtf8) {
-  stream_fixture io("5\xFF\n\xE2\x82\n7\n");
+  memory_streams io("5\xFF\n\xE2\x82\n7\n");
   EXPECT_EQ(NumberOrStop{7U}, ask_number(io.streams()));
   EXPECT_EQ(
       "5\xEF\xBF\xBD\n is not a number!\n\xEF\xBF\xBD\n is not a number!\n",
@@ -287,7 +287,7 @@ TEST(AskNumber, ComplainsWithTheRepairedLineWhenItIsNotUtf8) {
 }
 
 TEST(AskDigits, ReturnsTheDigitsOfANumberOfAnyLength) {
-  stream_fixture io(
+  memory_streams io(
       "1e9\n 00100000000000000000000 \n4294967296\n4294967295\nstop\n");
   using digits_or_stop = or_stop<std::string_view>;
   EXPECT_EQ(digits_or_stop{"100000000000000000000"sv},

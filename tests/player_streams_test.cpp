@@ -5,25 +5,27 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstddef>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "stream_fixture.h"
+#include "expect_thrown.h"
+#include "file_in_memory.h"
+#include "memory_streams.h"
+#include "pipes.h"
+#include "unique_fd.h"
 
 namespace {
 
 // Streams whose input is `in` and whose output is a file in memory of its
-// own, so that end_streams may close it.
+// own, which end_streams closes.
 player_streams streams_reading(int in, std::size_t first_size) {
   player_streams io;
   io.in.fd = in;
   io.in.first_size = first_size;
-  io.out = file_holding("");
+  io.out = file_in_memory().release();
   io.err = -1;
   return io;
 }
@@ -34,35 +36,36 @@ TEST(EndStreams, GivesBackWhatFollowsTheLastLineRead) {
   const std::string rest = "after\n" + std::string(200'000, 'x');
   for (const std::size_t first_size : {std::size_t{3}, first_read_size}) {
     SCOPED_TRACE(first_size);
-    const int in = file_holding("5\nq\n" + rest);
+    const unique_fd file = file_holding("5\nq\n" + rest);
+    const int in = file.get();
     player_streams io = streams_reading(in, first_size);
     EXPECT_EQ("5\n", read_line(io.in));
     EXPECT_EQ("q\n", read_line(io.in));
     end_streams(io);
     EXPECT_EQ(4, ::lseek(in, 0, SEEK_CUR));
     EXPECT_EQ(rest, rest_of(in));
-    ::close(in);
   }
 }
 
 TEST(EndStreams, LeavesAnInputThatCannotSeek) {
-  std::array<int, 2> ends{};
-  ASSERT_EQ(0, ::pipe(ends.data()));
-  ASSERT_EQ(4, ::write(ends[1], "q\nx\n", 4));
-  player_streams io = streams_reading(ends[0], first_read_size);
+  pipe_ends pipe = make_pipe();
+  ASSERT_EQ(4, ::write(pipe.write.get(), "q\nx\n", 4));
+  player_streams io = streams_reading(pipe.read.get(), first_read_size);
   EXPECT_EQ("q\n", read_line(io.in));
   EXPECT_NO_THROW(end_streams(io));
   // The pipe is still open, and what comes after is for the next reader.
-  ASSERT_EQ(2, ::write(ends[1], "y\n", 2));
-  ::close(ends[1]);
-  EXPECT_EQ("y\n", rest_of(ends[0]));
-  ::close(ends[0]);
+  ASSERT_EQ(2, ::write(pipe.write.get(), "y\n", 2));
+  pipe.write.reset();
+  EXPECT_EQ("y\n", rest_of(pipe.read.get()));
 }
 
 TEST(EndStreams, ThrowsWhenTheSeekOrTheCloseFails) {
   player_streams unseekable;
   unseekable.in.filled = 2;  // two bytes to give back to no file
-  unseekable.out = file_holding("");
+  // The output, which end_streams does not reach once the bytes cannot be
+  // given back.
+  const unique_fd unseekable_out = file_in_memory();
+  unseekable.out = unseekable_out.get();
   player_streams unclosable;  // no file to close
   const struct {
     player_streams* io;
@@ -72,31 +75,20 @@ TEST(EndStreams, ThrowsWhenTheSeekOrTheCloseFails) {
       {&unclosable, "cannot write standard output: Bad file descriptor"},
   };
   for (const auto& sample : cases) {
-    try {
-      end_streams(*sample.io);
-      ADD_FAILURE() << "no failure: " << sample.failure;
-    } catch (const std::runtime_error& failure) {
-      EXPECT_STREQ(sample.failure, failure.what());
-    }
+    expect_thrown(sample.failure, [&sample] { end_streams(*sample.io); });
   }
-  ::close(unseekable.out);
 }
 
 TEST(WriteMessage, WritesAllPartsInOrderAndThrowsOnFailure) {
-  stream_fixture io("");
+  memory_streams io("");
   write_message(io.streams(), {"one ", "", "two\n"});
   write_diagnostic(io.streams(), {"three", " four\n"});
   EXPECT_EQ("one two\n", io.out());
   EXPECT_EQ("three four\n", io.err());
   player_streams broken;
   write_diagnostic(broken, {"ignored\n"});
-  try {
-    write_message(broken, {"lost\n"});
-    ADD_FAILURE() << "no failure";
-  } catch (const std::runtime_error& failure) {
-    EXPECT_STREQ("cannot write standard output: Bad file descriptor",
-                 failure.what());
-  }
+  expect_thrown("cannot write standard output: Bad file descriptor",
+                [&broken] { write_message(broken, {"lost\n"}); });
 }
 
 }  // namespace

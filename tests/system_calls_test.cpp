@@ -2,8 +2,6 @@
 #include "system_calls.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,118 +9,75 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "child_process.h"
+#include "expect_thrown.h"
 #include "file_in_memory.h"
+#include "pipes.h"
+#include "unique_fd.h"
 
 namespace {
 
-// A pipe whose two ends are closed with it.
-struct pipe_ends {
-  std::array<int, 2> ends{-1, -1};
-  pipe_ends() {
-    if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
-      ends = {-1, -1};
-    }
-  }
-  ~pipe_ends() {
-    for (const int fd : ends) {
-      if (fd >= 0) {
-        ::close(fd);
-      }
-    }
-  }
-  pipe_ends(const pipe_ends&) = delete;
-  pipe_ends& operator=(const pipe_ends&) = delete;
-  int read_end() const { return ends[0]; }
-  int write_end() const { return ends[1]; }
-  // Closes the write end now, so that its reader sees the end of the input.
-  void close_write_end() {
-    ::close(ends[1]);
-    ends[1] = -1;
-  }
-};
-
 // Starts the shell command `command` as the other end of a stream a test
-// waits on, with `in` and `out` as its standard input and output: a program
-// of its own rather than a thread or a fork, since qemu-i386 hangs at
-// either. Returns its process ID, or -1 when it cannot start.
-pid_t start_shell(const char* command, int in, int out) {
-  posix_spawn_file_actions_t actions;
-  if (::posix_spawn_file_actions_init(&actions) != 0) {
-    return -1;
-  }
-  ::posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
-  ::posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-  const char* const words[] = {"sh", "-c", command, nullptr};
-  pid_t child = -1;
-  // posix_spawn takes the words as char* const[], as execv does.
-  const int error = ::posix_spawnp(&child, "sh", &actions, nullptr,
-                                   const_cast<char* const*>(words), environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  return error == 0 ? child : -1;
+// waits on, with `in` and `out` as its standard input and output, and its
+// standard error on a pipe: a program of its own rather than a thread or a
+// fork, since qemu-i386 hangs at either.
+child_process start_shell(const char* command, int in, int out) {
+  return start_program(
+      {"sh", "-c", command},
+      {.in = stream_plan::descriptor(in), .out = stream_plan::descriptor(out)});
 }
 
-// Whether the child `child` ended with status 0.
-bool ended_well(pid_t child) {
-  int status = 0;
-  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
-}
-
-bool make_nonblocking(int fd) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+// Checks that the shell started by start_shell ends in time with status 0.
+void expect_ended_well(child_process& shell) {
+  const child_outcome outcome =
+      finish(shell, "", std::chrono::steady_clock::now() + hang_limit);
+  EXPECT_FALSE(outcome.timed_out);
+  EXPECT_EQ(0, outcome.exit_status) << "the shell said: " << outcome.err;
 }
 
 TEST(WriteAll, WritesEveryPartInOrderThroughShortWritesAndWaits) {
   // A pipe left non-blocking takes at most its room at a time and then is
   // not ready: the parts leave in several writes, each after a wait, the
   // first ones ending inside a part.
-  pipe_ends pipe;
-  ASSERT_GE(pipe.read_end(), 0);
-  ASSERT_TRUE(make_nonblocking(pipe.write_end()));
+  pipe_ends pipe = make_pipe();
+  make_nonblocking(pipe.write.get());
   const std::string first(100'000, 'a');
   const std::string third(70'001, 'c');
   // cat drains the pipe, after a pause, into a file in memory.
-  const int drained = file_in_memory();
-  const pid_t reader =
-      start_shell("sleep 0.05; exec cat", pipe.read_end(), drained);
-  ASSERT_GE(reader, 0);
-  const int error = write_all(pipe.write_end(), first, {"", third, "d", "\n"});
-  pipe.close_write_end();
-  EXPECT_TRUE(ended_well(reader));
+  const unique_fd drained = file_in_memory();
+  child_process reader =
+      start_shell("sleep 0.05; exec cat", pipe.read.get(), drained.get());
+  const int error = write_all(pipe.write.get(), first, {"", third, "d", "\n"});
+  // The reader sees the end of its input.
+  pipe.write.reset();
+  expect_ended_well(reader);
   EXPECT_EQ(0, error);
-  const std::string read = contents(drained);
-  ::close(drained);
+  const std::string read = contents(drained.get());
   EXPECT_TRUE(read == first + third + "d\n") << read.size() << " bytes";
 }
 
 TEST(WriteAll, ReportsTheFailureOfTheStream) {
   EXPECT_EQ(EBADF, write_all(-1, "lost", {"\n"}));
-  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(full, 0);
-  EXPECT_EQ(ENOSPC, write_all(full, "lost", {"\n"}));
-  ::close(full);
+  const unique_fd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+  ASSERT_TRUE(full);
+  EXPECT_EQ(ENOSPC, write_all(full.get(), "lost", {"\n"}));
   // Nothing to write is no call at all.
   EXPECT_EQ(0, write_all(-1, "", {""}));
 }
 
 TEST(ReadSome, WaitsForAnInputThatIsNotReady) {
-  pipe_ends pipe;
-  ASSERT_GE(pipe.read_end(), 0);
-  ASSERT_TRUE(make_nonblocking(pipe.read_end()));
-  const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(null, 0);
-  const pid_t writer =
-      start_shell("sleep 0.05; printf '5\\n'", null, pipe.write_end());
-  ::close(null);
-  ASSERT_GE(writer, 0);
+  pipe_ends pipe = make_pipe();
+  make_nonblocking(pipe.read.get());
+  const unique_fd null(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(null);
+  child_process writer =
+      start_shell("sleep 0.05; printf '5\\n'", null.get(), pipe.write.get());
   std::array<char, 16> room{};
-  const ssize_t got = read_some(pipe.read_end(), room);
-  EXPECT_TRUE(ended_well(writer));
+  const ssize_t got = read_some(pipe.read.get(), room);
+  expect_ended_well(writer);
   EXPECT_EQ(2, got);
   EXPECT_EQ("5\n", std::string_view(room.data(), 2));
   errno = 0;
@@ -131,18 +86,15 @@ TEST(ReadSome, WaitsForAnInputThatIsNotReady) {
 }
 
 TEST(CloseStream, ReportsTheFailureOfTheClose) {
-  const int fd = file_in_memory();
+  // close_stream closes the descriptor itself.
+  const int fd = file_in_memory().release();
   EXPECT_EQ(0, close_stream(fd));
   EXPECT_EQ(EBADF, close_stream(fd));
 }
 
 TEST(ThrowFailure, SaysWhatFailedAndWhy) {
-  try {
-    throw_failure("cannot write standard output", ENOSPC);
-  } catch (const std::runtime_error& failure) {
-    EXPECT_STREQ("cannot write standard output: No space left on device",
-                 failure.what());
-  }
+  expect_thrown("cannot write standard output: No space left on device",
+                [] { throw_failure("cannot write standard output", ENOSPC); });
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 // limit, a verdict that names that number, its binary form and whether the
 // answer was right, a complaint for each line that holds neither number nor
 // stop word, and "Stopping...\n" at a stop word or at the end of input.
+// The model writes the texts out itself (game_texts.h) and quotes a line
+// itself (utf8_model.h); what a line holds it takes from the game's
+// judge_line, and the numbers drawn from draw_below, which are checked
+// apart (by the judge-line target, and by the draw's unit tests).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,9 +27,10 @@
 
 #include "binary_model.h"
 #include "game_loop.h"
+#include "game_texts.h"
+#include "memory_streams.h"
 #include "number_prompt.h"
 #include "promise.h"
-#include "stream_fixture.h"
 #include "utf8_model.h"
 
 namespace {
@@ -52,8 +57,8 @@ struct expected_game {
 expected_game model_game(std::string_view input, random_engine engine) {
   const std::vector<std::string_view> lines = lines_of(input);
   std::size_t next = 0;
-  expected_game game{std::string(welcome_message), ""};
-  const auto stop = [&game] { game.out += "Stopping...\n"; };
+  expected_game game{welcome, ""};
+  const auto stop = [&game] { game.out += stopping; };
 
   // What a line holds, for a prompt that takes numbers up to 4294967295
   // or of any length: the number's digits, or whether it is a stop word.
@@ -86,19 +91,19 @@ expected_game model_game(std::string_view input, random_engine engine) {
       return game;
     }
     if (!got.digits) {
-      game.err += model_quote_for_pipe(line) + std::string(complaint_suffix);
+      game.err += model_quote_for_pipe(line) + not_a_number;
       continue;
     }
     limit = static_cast<std::uint32_t>(std::stoul(std::string(*got.digits)));
     if (limit == 0) {
-      game.err += limit_too_low_message;
+      game.err += limit_too_low;
     }
   }
   for (;;) {
     const std::uint32_t n = draw_below(limit, engine);
     require(n < limit, "every number asked is below the limit");
     const std::string binary = binary_of(n);
-    game.out += "Type " + std::to_string(n) + " in binary\n";
+    game.out += question_about(n);
     // Up to 1023 the answer is a 32-bit number compared with the binary
     // text read in decimal; above, any run of digits compared with the text.
     bool right = false;
@@ -119,10 +124,9 @@ expected_game model_game(std::string_view input, random_engine engine) {
                     : *got.digits == binary;
         break;
       }
-      game.err += model_quote_for_pipe(line) + std::string(complaint_suffix);
+      game.err += model_quote_for_pipe(line) + not_a_number;
     }
-    game.out += std::string(right ? "That's correct! " : "Nope! ") +
-                std::to_string(n) + " in binary is " + binary + "!\n";
+    game.out += verdict_about(right, n);
   }
 }
 
@@ -139,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string input(reinterpret_cast<const char*>(data) + seed_size,
                           size - seed_size);
 
-  stream_fixture io(input);
+  memory_streams io(input);
   const std::size_t read_size = 1 + (data[0] & 0x0FU);
   io.streams().in.first_size = read_size;
   io.streams().in.most_per_read = read_size;
@@ -155,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string err = io.err();
 
   const expected_game expected = model_game(input, random_engine(seed));
-  require(out == expected.out, "standard output is as the model says");
-  require(err == expected.err, "standard error is as the model says");
+  require_same(expected.out, out, "standard output is as the model says");
+  require_same(expected.err, err, "standard error is as the model says");
   return 0;
 }

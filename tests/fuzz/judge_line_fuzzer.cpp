@@ -15,10 +15,10 @@
 #include <variant>
 #include <vector>
 
+#include "memory_streams.h"
 #include "number_prompt.h"
 #include "promise.h"
 #include "quoted_text.h"
-#include "stream_fixture.h"
 #include "unicode_data.h"
 #include "utf8_model.h"
 #include "utf8_text.h"
@@ -138,8 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view raw_line(bytes.data(), bytes.size());
   const line_contents contents = judge_line(raw_line);
   // One fixture serves every input: its standard error is emptied each time.
-  static stream_fixture io("");
-  stream_fixture::empty(io.streams().err);
+  static memory_streams io("");
+  memory_streams::empty(io.streams().err);
   write_not_a_number(io.streams(), raw_line);
   const std::string complaint = io.err();
   const std::string suffix(complaint_suffix);
@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   require(complaint == model_quote_for_pipe(raw_line) + suffix,
           "a complaint shows each maximal ill-formed subpart as U+FFFD");
   // On a terminal, no byte of the line reaches it as a control.
-  stream_fixture::empty(io.streams().err);
+  memory_streams::empty(io.streams().err);
   io.streams().err_is_terminal = true;
   write_not_a_number(io.streams(), raw_line);
   io.streams().err_is_terminal = false;
