@@ -186,7 +186,8 @@ struct terminal_game {
 // terminal a child gets.
 struct pseudo_terminal {
   unique_fd master;
-  // Read through std::optional's ->, which cppcheck 2.10 does not follow.
+  // Read through std::optional's ->, which Debian 12's cppcheck does not
+  // follow.
   // cppcheck-suppress unusedStructMember
   std::string path;
 };

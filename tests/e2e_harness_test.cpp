@@ -150,7 +150,8 @@ TEST(Harness, KillsEveryGameWhenTheTestProgramIsKilled) {
   EXPECT_EQ(SIGKILL, finish(program, "", deadline).signal);
   // The games, whose input is still open, would wait for good.
   const auto bound = clock_type::now() + std::chrono::seconds(10);
-  // /proc changes from one look to the next, as cppcheck 2.17 does not see.
+  // /proc changes from one look to the next, as cppcheck (from version
+  // 2.17 on) does not see.
   // cppcheck-suppress knownConditionTrueFalse
   while (any_alive_in(groups) && clock_type::now() < bound) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
