@@ -1,16 +1,20 @@
 /* SPDX-License-Identifier: MIT */
-/* The floor reference for the benchmark: the game written as plain C with
- * stdio only, doing what velmora does the way a benchmark can see it, as
- * cheaply as plain C can. The same messages, each passed on with one write
- * (a complaint about invalid UTF-8 in writes of 64 KiB); lines read with
- * getline through a buffer of 64 KiB, what a pipe holds; the same judging of
- * a line (UTF-8 check and repair, White_Space trimming, one optional "+",
- * ASCII digits, 32 bits up to 1023 and any length above, the stop words); a
- * complaint written from where getline left the line, or repaired as it is
- * written; the same ends. It is a second implementation of the game's
- * rules, kept only to measure what such a program costs: the benchmark
- * checks that it writes what velmora writes on every input it times, and
- * velmora's tests, not this file, say what the rules are. */
+/* The floor reference for the benchmark, its yardstick: a second copy of the
+ * game on purpose, written as plain C with stdio only, doing what velmora
+ * does the way a benchmark can see it, as cheaply as plain C can, so that
+ * bench/run can set what velmora costs against what such a program costs.
+ * The same messages, each passed on with one write (a complaint about
+ * invalid UTF-8 in writes of 64 KiB); lines read with getline through a
+ * buffer of 64 KiB, what a pipe holds; the same judging of a line (UTF-8
+ * check and repair, White_Space trimming, one optional "+", ASCII digits, 32
+ * bits up to 1023 and any length above, the stop words); a complaint written
+ * from where getline left the line, or repaired as it is written; the same
+ * ends. What keeps the copy honest is CI's floors stage: there
+ * `bench/run --check-only` compares the bytes this program writes with the
+ * game's on every input that bench/run times, invalid UTF-8 among them, and
+ * the stage fails if they differ on any one, so that no figure compares two
+ * programs that do different things. It is kept only as that measure:
+ * velmora's tests and its manual, not this file, say what the rules are. */
 #define _POSIX_C_SOURCE 200809L /* getline */
 
 #include <signal.h>
