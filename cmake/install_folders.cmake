@@ -38,6 +38,9 @@
 # The folders made are left in velmora_made_folders, in the order they were
 # made, for velmora_record_install(), which the install calls last.
 set(destdir "$ENV{DESTDIR}")
+if(NOT destdir STREQUAL "")
+  cmake_path(ABSOLUTE_PATH destdir)
+endif()
 set(destinations "")
 foreach(destination IN ITEMS "${velmora_games_dir}" "${velmora_manual_dir}" "${velmora_doc_dir}")
   if(NOT IS_ABSOLUTE "${destination}")
@@ -102,7 +105,7 @@ foreach(destination IN LISTS destinations)
   foreach(name IN LISTS names)
     set(folder "${above}${name}")
     set(above "${folder}/")
-    if(name STREQUAL "" OR name STREQUAL "." OR name STREQUAL ".." OR EXISTS "${folder}")
+    if(name STREQUAL "" OR name STREQUAL "." OR name STREQUAL ".." OR IS_DIRECTORY "${folder}")
       continue()
     endif()
     file(MAKE_DIRECTORY "${folder}")
