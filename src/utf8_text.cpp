@@ -179,7 +179,7 @@ struct code_point_range {
 };
 
 // The tables below hold Unicode 15.0's data, each in order of code point,
-// its ranges apart and not adjacent. Made from Unicode 15.0.0's
+// its ranges apart, none adjacent to the next. Made from Unicode 15.0.0's
 // DerivedCoreProperties.txt, UnicodeData.txt and HangulSyllableType.txt (in
 // Debian 12's package unicode-data, 15.0.0-1), in their folder, by
 //   python3 -c '
@@ -208,13 +208,13 @@ struct code_point_range {
 //   print(ranges({c for c, kind in category.items() if kind[0] == "M"} -
 //                ignorable))
 //   print(ranges({c for c, kind in category.items() if kind == "Co"}))
-//   for first, last, kind in sorted(re.findall(
-//           r"^([0-9A-F]+)\.\.([0-9A-F]+) +; ([LVT]) ",
-//           open("HangulSyllableType.txt").read(), re.M)):
-//       print("{0x%s, 0x%s, %s}," % (first, last, kind))'
-// which prints the four tables in turn, a Hangul jamo's kind as its letter
-// (L for hangul_leading, V for hangul_vowel, T for hangul_trailing). The
-// unit tests check each against the files.
+//   for kind in "LVT":
+//       print(ranges({c for first, last in re.findall(
+//           r"^([0-9A-F]+)\.\.([0-9A-F]+) +; " + kind + " ",
+//           open("HangulSyllableType.txt").read(), re.M)
+//           for c in range(int(first, 16), int(last, 16) + 1)}))'
+// which prints the tables in turn. The unit tests check each against the
+// files.
 
 // The code points that a terminal draws as nothing: those of the property
 // Default_Ignorable_Code_Point, assigned or not (U+2065, U+FFF0 to U+FFF8
@@ -580,23 +580,23 @@ constexpr std::array<code_point_range, 3> private_use{{
     {0x100000, 0x10FFFD},
 }};
 
-// The Hangul jamo of Hangul_Syllable_Type L, V and T. The syllables, LV and
+// The Hangul jamo of Hangul_Syllable_Type L, V and T: the leading
+// consonants, the vowels and the trailing consonants. The syllables, LV and
 // LVT, are U+AC00 to U+D7A3, made of one of 19 leading consonants, one of
 // 21 vowels and no trailing consonant or one of 27: each 28th of them, from
 // the first, is of type LV, and the rest of type LVT (the Unicode Standard,
 // 3.12).
-struct jamo_range {
-  char32_t first;
-  char32_t last;
-  terminal_kind kind;
-};
-constexpr std::array<jamo_range, 6> hangul_jamo{{
-    {0x1100, 0x115F, terminal_kind::hangul_leading},
-    {0x1160, 0x11A7, terminal_kind::hangul_vowel},
-    {0x11A8, 0x11FF, terminal_kind::hangul_trailing},
-    {0xA960, 0xA97C, terminal_kind::hangul_leading},
-    {0xD7B0, 0xD7C6, terminal_kind::hangul_vowel},
-    {0xD7CB, 0xD7FB, terminal_kind::hangul_trailing},
+constexpr std::array<code_point_range, 2> hangul_leading_consonants{{
+    {0x1100, 0x115F},
+    {0xA960, 0xA97C},
+}};
+constexpr std::array<code_point_range, 2> hangul_vowels{{
+    {0x1160, 0x11A7},
+    {0xD7B0, 0xD7C6},
+}};
+constexpr std::array<code_point_range, 2> hangul_trailing_consonants{{
+    {0x11A8, 0x11FF},
+    {0xD7CB, 0xD7FB},
 }};
 constexpr code_point_range hangul_syllables{0xAC00, 0xD7A3};
 constexpr char32_t syllables_of_a_leading_consonant_and_a_vowel = 28;
@@ -625,11 +625,16 @@ terminal_kind kind_of_letter(char32_t c) {
                ? terminal_kind::hangul_lv_syllable
                : terminal_kind::hangul_lvt_syllable;
   }
-  const auto* const jamo = std::find_if(
-      hangul_jamo.begin(), hangul_jamo.end(), [c](const jamo_range& range) {
-        return range.first <= c && c <= range.last;
-      });
-  return jamo == hangul_jamo.end() ? terminal_kind::base : jamo->kind;
+  if (holds(hangul_leading_consonants, c)) {
+    return terminal_kind::hangul_leading;
+  }
+  if (holds(hangul_vowels, c)) {
+    return terminal_kind::hangul_vowel;
+  }
+  if (holds(hangul_trailing_consonants, c)) {
+    return terminal_kind::hangul_trailing;
+  }
+  return terminal_kind::base;
 }
 
 // The kinds of character as bits of a set: the bit `1 << kind` of each.
@@ -750,8 +755,10 @@ quoted_unit quoted_form(std::string_view bytes, utf8_unit unit, quote_for where,
   // mark after "^A" would go onto the "A", after "<U+200B>" onto the ">".
   // The code point, rather than the mark after a dotted circle (U+25CC),
   // the form Unicode suggests for a mark with nothing to go on: it is the
-  // one visible form the game gives a character, it adds no character that
-  // the player could have typed, and a terminal draws it whatever its fonts.
+  // form the game gives every other character a terminal draws as nothing,
+  // it adds no character that the player could have typed (a dotted circle
+  // typed before the mark would look the same), and a terminal draws it
+  // whatever its fonts, for a Hangul jamo too.
   if (kind == terminal_kind::invisible ||
       (drawn_after(kind) & kind_bit(before)) == 0) {
     return {code_point_notation(c, room), terminal_kind::printed};
@@ -782,11 +789,12 @@ terminal_kind kind_on_terminal(char32_t c) {
   if (c < invisible_characters.front().first) {
     // All of ASCII, and most of a line: tab and line feed, and else a base
     // character. No table starts this low.
-    static_assert(
-        marks.front().first > invisible_characters.front().first &&
-        private_use.front().first > invisible_characters.front().first &&
-        hangul_jamo.front().first > invisible_characters.front().first &&
-        hangul_syllables.first > invisible_characters.front().first);
+    static_assert(marks.front().first > invisible_characters.front().first &&
+                  private_use.front().first >
+                      invisible_characters.front().first &&
+                  hangul_leading_consonants.front().first >
+                      invisible_characters.front().first &&
+                  hangul_syllables.first > invisible_characters.front().first);
     return c < 0x20 ? terminal_kind::printed : terminal_kind::base;
   }
   if (holds(invisible_characters, c)) {
