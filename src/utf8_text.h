@@ -31,8 +31,8 @@ enum class terminal_kind {
   // Default_Ignorable_Code_Point, assigned or not, a character of general
   // category Cf, Zl or Zp, such as U+00AD, U+034F, U+200B, U+202E, U+2028,
   // U+FE0F, U+FEFF and U+E0001, and every code point that Unicode 15.0
-  // leaves unassigned (Cn), the noncharacters among them, such as U+0378,
-  // U+FFFE and U+10FFFF.
+  // leaves unassigned (Cn), such as U+0378, the noncharacters U+FFFE and
+  // U+10FFFF among them.
   invisible,
   // Draws it on the character before it, and as nothing where there is none
   // to draw it on: a mark, of general category Mn, Mc or Me, that is not

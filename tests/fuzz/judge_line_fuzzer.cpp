@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the judging of one raw line and checks every
 // promise it makes against a model written independently of it: a decoder
-// that works on code points, not on byte patterns, and a decimal reading
-// that works on 64-bit sums.
+// that works on code points, not on byte patterns, a terminal's view of each
+// code point read from Unicode's own files, and a decimal reading that works
+// on 64-bit sums.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
