@@ -112,14 +112,16 @@ void write_not_a_number(player_streams& io, std::string_view raw_line) {
       io.err_is_terminal ? quote_for::terminal : quote_for::pipe;
   // A line that needs no change is written from where it lies: a copy of a
   // long line would double what it costs. Any other is quoted a piece at a
-  // time.
+  // time, as one text: a mark that starts a piece goes onto the character
+  // that ended the piece before, as it would in a line written whole.
   if (where == quote_for::pipe && is_valid_utf8(raw_line)) {
     write_diagnostic(io, {raw_line, complaint_suffix});
     return;
   }
   std::array<char, PIPE_BUF> piece{};
+  quote_state state;
   do {
-    const std::size_t size = quote_utf8(raw_line, piece, where);
+    const std::size_t size = quote_utf8(raw_line, piece, where, state);
     write_diagnostic(io, {std::string_view(piece.data(), size),
                           raw_line.empty() ? complaint_suffix : ""});
   } while (!raw_line.empty());

@@ -61,7 +61,8 @@ line_contents judge_line(std::string_view raw_line);
 
 // Writes the complaint about `raw_line` to `io.err`: the line as read, with
 // its line feed, quoted as quote_utf8 quotes it for `io.err` (a pipe or a
-// file, or a terminal when `io.err_is_terminal`), then " is not a number!\n".
+// file, or a terminal when `io.err_is_terminal`), as one text whatever its
+// pieces, then " is not a number!\n".
 // A complaint of at most PIPE_BUF bytes, as quoted, leaves in one write, so
 // that a pipe keeps it whole, on a pipe and on a terminal alike. A longer
 // one that is valid UTF-8 leaves in one write too on a pipe; one that is

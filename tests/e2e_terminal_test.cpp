@@ -122,6 +122,17 @@ TEST_F(TerminalGame, QuotesKeysAsTheTerminalEchoedThem) {
       // The terminal echoes a C1 control as it is, and acts on it; the game
       // quotes its 7-bit form.
       {"CSI, a C1 control", "\xC2\x9B\x41", "\xC2\x9B\x41", "^[[A"},
+      // The terminal echoes what it draws as nothing as it is; the game
+      // shows it: an unassigned code point, a mark with nothing to go on,
+      // and one after a control.
+      {"an unassigned code point",
+       "1\u0378"
+       "6",
+       "1\u0378"
+       "6",
+       "1<U+0378>6"},
+      {"a mark opening the line", "\u0301", "\u0301", "<U+0301>"},
+      {"a mark after a control", "\x01\u0301", "^A\u0301", "^A<U+0301>"},
   };
   for (const auto& line : lines) {
     SCOPED_TRACE(std::string(line.name));
@@ -265,6 +276,45 @@ const quoted_line invisible_lines[] = {
     {"1\u034F01\n", "1<U+034F>01\r\n", "1\u034F01\n"},
     {"1\uFE0F0\n", "1<U+FE0F>0\r\n", "1\uFE0F0\n"},
     {"\U0001F600\uFE0F\n", "\U0001F600<U+FE0F>\r\n", "\U0001F600\uFE0F\n"},
+    // Code points that Unicode 15.0 leaves unassigned, noncharacters among
+    // them, the last with six digits.
+    {"1\u0378"
+     "6\n",
+     "1<U+0378>6\r\n",
+     "1\u0378"
+     "6\n"},
+    {"\uFFFE\U0001FFFE\U0010FFFF\n", "<U+FFFE><U+1FFFE><U+10FFFF>\r\n",
+     "\uFFFE\U0001FFFE\U0010FFFF\n"},
+    // Marks with nothing to go on: opening the line, after a control, after
+    // a form of the game's own, and after a tab; a mark on a letter, and an
+    // emoji's joiner, which stays shown.
+    {"\u0301\u20DD\n", "<U+0301><U+20DD>\r\n", "\u0301\u20DD\n"},
+    {"\u0E31\u0E01\u0E31\n", "<U+0E31>\u0E01\u0E31\r\n",
+     "\u0E31\u0E01\u0E31\n"},
+    {"\x01\u0301\n", "^A<U+0301>\r\n", "\x01\u0301\n"},
+    {"\u200B\u0301\n", "<U+200B><U+0301>\r\n", "\u200B\u0301\n"},
+    {"\t\u0301e\u0301\n", "\t<U+0301>e\u0301\r\n", "\t\u0301e\u0301\n"},
+    {"\U0001F468\u200D\U0001F469\n", "\U0001F468<U+200D>\U0001F469\r\n",
+     "\U0001F468\u200D\U0001F469\n"},
+    // Hangul vowels and trailing consonants with nothing to join, opening
+    // the line, and joining a syllable; private use, which stays as it is.
+    {"\u1161\u11A8\n", "<U+1161><U+11A8>\r\n", "\u1161\u11A8\n"},
+    {"\u1100\u1161\u11A8\uAC00\u11A8\n", "\u1100\u1161\u11A8\uAC00\u11A8\r\n",
+     "\u1100\u1161\u11A8\uAC00\u11A8\n"},
+    {"\uE000\U0010FFFD\n", "\uE000\U0010FFFD\r\n", "\uE000\U0010FFFD\n"},
+};
+
+// Lines of a complaint longer than PIPE_BUF bytes, quoted in pieces: a mark
+// that starts the second piece goes on a letter that ends the first, and is
+// shown after a form that ends it, as in a line written whole. (Two such
+// lines are as much as the terminal holds unread.)
+const quoted_line piece_lines[] = {
+    {std::string(PIPE_BUF - 1, 'e') + "\u0301\n",
+     std::string(PIPE_BUF - 1, 'e') + "\u0301\r\n",
+     std::string(PIPE_BUF - 1, 'e') + "\u0301\n"},
+    {std::string(PIPE_BUF - 8, 'x') + "\u200B\u0301\n",
+     std::string(PIPE_BUF - 8, 'x') + "<U+200B><U+0301>\r\n",
+     std::string(PIPE_BUF - 8, 'x') + "\u200B\u0301\n"},
 };
 
 // The lines of `table`, one after the other, as the input of a game that
@@ -324,6 +374,15 @@ TEST(Terminal, QuotesCharactersThatShowNothingByTheirCodePoints) {
 
 TEST(Terminal, QuotesCharactersThatShowNothingOnAPipeAsTheyAre) {
   expect_quoted_on_a_pipe(invisible_lines);
+}
+
+TEST(Terminal, QuotesALongLineInPiecesAsOneText) {
+  SKIP_UNLESS(test_need::pseudo_terminal);
+  expect_quoted_on_a_terminal(piece_lines);
+}
+
+TEST(Terminal, QuotesTheSameLongLinesOnAPipeAsTheyAre) {
+  expect_quoted_on_a_pipe(piece_lines);
 }
 
 // The sizes of the writes to standard error in `trace`, the output of

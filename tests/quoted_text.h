@@ -10,13 +10,15 @@
 
 #include "utf8_text.h"
 
-// `bytes` as quote_utf8 quotes them for `where`, `piece` bytes at a time.
+// `bytes` as quote_utf8 quotes them for `where`, `piece` bytes at a time, as
+// one text.
 inline std::string quoted_text(std::string_view bytes, std::size_t piece = 4096,
                                quote_for where = quote_for::pipe) {
   std::vector<char> out(piece);
+  quote_state state;
   std::string text;
   do {
-    const std::size_t written = quote_utf8(bytes, out, where);
+    const std::size_t written = quote_utf8(bytes, out, where, state);
     if (written == 0 && !bytes.empty()) {
       return text + "[the quoting made no progress]";
     }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Unicode's own data, read from the files of Debian's unicode-data package,
 // for the tests and fuzz targets that check what the game knows of Unicode
-// against it, as Unicode 15.0 has it: the general categories, and which code
-// points a terminal draws as nothing. VELMORA_UNICODE_DATA_DIR names the
-// folder of the files.
+// against it, as Unicode 15.0 has it: the general categories, which code
+// points a terminal draws as nothing, and the Hangul syllable types.
+// VELMORA_UNICODE_DATA_DIR names the folder of the files.
 #pragma once
 
 #include <array>
@@ -129,26 +129,18 @@ inline std::optional<general_categories> unicode_15_categories(
   return categories;
 }
 
-// Whether Unicode 15.0 has a terminal draw a code point as nothing: the code
-// points of the property Default_Ignorable_Code_Point, assigned or not, and
-// the characters of general category Cf, Zl and Zp.
-enum class drawn_as_nothing : unsigned char { no, yes, unknown };
-
 // Reads, from DerivedCoreProperties.txt and the files unicode_15_categories
 // reads, in VELMORA_UNICODE_DATA_DIR, of Unicode 15.0 or later, which code
-// points Unicode 15.0 has a terminal draw as nothing, indexed by code point.
-// From 15.0's own files every answer is known. From a later Unicode's:
-// - a character that 15.0 assigns is drawn as nothing when it is
-//   default-ignorable, or of category Cf, Zl or Zp;
-// - a code point that 15.0 does not assign is drawn as nothing when the
-//   later file still has it default-ignorable and unassigned, as 15.0 had
-//   it, and is not when the later file does not have it default-ignorable;
-//   one that the later Unicode assigns and has default-ignorable is
-//   `unknown`, since 15.0 may or may not have held it in reserve for the
-//   property, which the later files cannot tell.
-// Returns nullopt, with the reason in `why`, when a file is missing or is of
-// a version before 15.0.
-inline std::optional<std::vector<drawn_as_nothing>> unicode_15_drawn_as_nothing(
+// points Unicode 15.0 has a terminal draw as nothing, indexed by code point:
+// the code points of the property Default_Ignorable_Code_Point, assigned or
+// not, the characters of general category Cf, Zl and Zp, and every code
+// point that 15.0 leaves unassigned (Cn). From a later Unicode's files every
+// answer is known too: a code point that 15.0 does not assign is drawn as
+// nothing whatever the later files say of it, and one that 15.0 assigns is
+// drawn as nothing when it is default-ignorable, or of category Cf, Zl or
+// Zp. Returns nullopt, with the reason in `why`, when a file is missing or
+// is of a version before 15.0.
+inline std::optional<std::vector<bool>> unicode_15_drawn_as_nothing(
     std::string& why) {
   using namespace unicode_data_detail;
   const std::optional<general_categories> categories =
@@ -158,22 +150,20 @@ inline std::optional<std::vector<drawn_as_nothing>> unicode_15_drawn_as_nothing(
   }
   const std::string folder = VELMORA_UNICODE_DATA_DIR;
   std::ifstream properties(folder + "/DerivedCoreProperties.txt");
-  std::ifstream ages(folder + "/DerivedAge.txt");
-  if (!properties || !ages) {
+  if (!properties) {
     why = "no DerivedCoreProperties.txt in " + folder +
           " (Debian's package unicode-data has it)";
     return std::nullopt;
   }
   std::string line;
   std::getline(properties, line);
-  const std::optional<std::pair<int, int>> version =
-      title_version(line, "DerivedCoreProperties");
-  if (!version || *version < std::pair(15, 0)) {
+  if (title_version(line, "DerivedCoreProperties").value_or(std::pair(0, 0)) <
+      std::pair(15, 0)) {
     why = "the Unicode data in " + folder + " is older than 15.0: " + line;
     return std::nullopt;
   }
   const std::size_t code_points = categories->size();
-  std::vector<bool> ignorable(code_points);
+  std::vector<bool> drawn(code_points);
   while (std::getline(properties, line)) {
     const std::size_t semicolon = line.find(';');
     if (line.empty() || line[0] == '#' || semicolon == std::string::npos ||
@@ -184,35 +174,72 @@ inline std::optional<std::vector<drawn_as_nothing>> unicode_15_drawn_as_nothing(
     const auto [first, last] =
         code_points_of(trimmed(line.substr(0, semicolon)));
     for (char32_t c = first; c <= last; ++c) {
-      ignorable[c] = true;
+      drawn[c] = true;
     }
   }
-  // The code points that the installed Unicode assigns, in any version.
-  std::vector<bool> assigned_now(code_points);
-  while (std::getline(ages, line)) {
+  for (std::size_t c = 0; c < code_points; ++c) {
+    const std::string_view category((*categories)[c].data(), 2);
+    if (category == "Cn" || category == "Cf" || category == "Zl" ||
+        category == "Zp") {
+      drawn[c] = true;
+    }
+  }
+  return drawn;
+}
+
+// The Hangul_Syllable_Type of a code point: none (NA), a leading consonant
+// (L), a vowel (V), a trailing consonant (T), or a syllable of L and V (LV)
+// or of L, V and T (LVT).
+enum class hangul_syllable_type : unsigned char { none, l, v, t, lv, lvt };
+
+// Reads the Hangul_Syllable_Type of each code point, indexed by code point,
+// from HangulSyllableType.txt in VELMORA_UNICODE_DATA_DIR, of Unicode 15.0
+// or later. A later Unicode may give a type to a code point that 15.0 left
+// unassigned; one that 15.0 assigns keeps its type. Returns nullopt, with
+// the reason in `why`, when the file is missing or is of a version before
+// 15.0.
+inline std::optional<std::vector<hangul_syllable_type>>
+unicode_hangul_syllable_types(std::string& why) {
+  using namespace unicode_data_detail;
+  const std::string folder = VELMORA_UNICODE_DATA_DIR;
+  std::ifstream types(folder + "/HangulSyllableType.txt");
+  if (!types) {
+    why = "no HangulSyllableType.txt in " + folder +
+          " (Debian's package unicode-data has it)";
+    return std::nullopt;
+  }
+  std::string line;
+  std::getline(types, line);
+  if (title_version(line, "HangulSyllableType").value_or(std::pair(0, 0)) <
+      std::pair(15, 0)) {
+    why = "the Unicode data in " + folder + " is older than 15.0: " + line;
+    return std::nullopt;
+  }
+  std::vector<hangul_syllable_type> found(0x110000, hangul_syllable_type::none);
+  while (std::getline(types, line)) {
     const std::size_t semicolon = line.find(';');
     if (line.empty() || line[0] == '#' || semicolon == std::string::npos) {
       continue;
     }
+    const std::string name =
+        trimmed(line.substr(semicolon + 1, line.find('#') - semicolon - 1));
+    hangul_syllable_type type = hangul_syllable_type::none;
+    if (name == "L") {
+      type = hangul_syllable_type::l;
+    } else if (name == "V") {
+      type = hangul_syllable_type::v;
+    } else if (name == "T") {
+      type = hangul_syllable_type::t;
+    } else if (name == "LV") {
+      type = hangul_syllable_type::lv;
+    } else if (name == "LVT") {
+      type = hangul_syllable_type::lvt;
+    }
     const auto [first, last] =
         code_points_of(trimmed(line.substr(0, semicolon)));
     for (char32_t c = first; c <= last; ++c) {
-      assigned_now[c] = true;
+      found[c] = type;
     }
   }
-  const bool later = *version > std::pair(15, 0);
-  std::vector<drawn_as_nothing> drawn(code_points, drawn_as_nothing::no);
-  for (std::size_t c = 0; c < code_points; ++c) {
-    const std::string_view category((*categories)[c].data(), 2);
-    if (category != "Cn") {
-      if (ignorable[c] || category == "Cf" || category == "Zl" ||
-          category == "Zp") {
-        drawn[c] = drawn_as_nothing::yes;
-      }
-    } else if (ignorable[c]) {
-      drawn[c] = later && assigned_now[c] ? drawn_as_nothing::unknown
-                                          : drawn_as_nothing::yes;
-    }
-  }
-  return drawn;
+  return found;
 }

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quoted_text.h"
 #include "unicode_data.h"
@@ -239,26 +240,67 @@ TEST(QuoteUtf8, FillsAPieceAtATimeWithoutSplittingACharacter) {
   // fit: what is left starts a character, or an ill-formed subpart, of its
   // own.
   std::array<char, longest_quoted_character> out{};
+  quote_state state;
   std::string_view bytes =
-      "abcdefg\xE2\x82\xAC\xFF\xE2\x82\xAC\xF0\x9F\x98\x80";
-  EXPECT_EQ(7U, quote_utf8(bytes, out, quote_for::pipe));
+      "abcdefgh\xE2\x82\xAC\xFF\xE2\x82\xAC\xF0\x9F\x98\x80";
+  EXPECT_EQ(8U, quote_utf8(bytes, out, quote_for::pipe, state));
   EXPECT_EQ("\xE2\x82\xAC\xFF\xE2\x82\xAC\xF0\x9F\x98\x80", bytes);
-  EXPECT_EQ(9U, quote_utf8(bytes, out, quote_for::pipe));
+  EXPECT_EQ(9U, quote_utf8(bytes, out, quote_for::pipe, state));
   EXPECT_EQ("\xE2\x82\xAC\xEF\xBF\xBD\xE2\x82\xAC",
             std::string_view(out.data(), 9));
-  EXPECT_EQ(4U, quote_utf8(bytes, out, quote_for::pipe));
+  EXPECT_EQ(4U, quote_utf8(bytes, out, quote_for::pipe, state));
   EXPECT_EQ("", bytes);
-  EXPECT_EQ(0U, quote_utf8(bytes, out, quote_for::pipe));
-  // Nor is the longest visible form split on a terminal.
+  EXPECT_EQ(0U, quote_utf8(bytes, out, quote_for::pipe, state));
+  // Nor is the longest visible form split on a terminal: U+10FFFF, with
+  // six digits.
   bytes =
-      "a\xF3\xA0\x81\xBF"
+      "a\xF4\x8F\xBF\xBF"
       "b\x1B";
-  EXPECT_EQ(1U, quote_utf8(bytes, out, quote_for::terminal));
-  EXPECT_EQ(9U, quote_utf8(bytes, out, quote_for::terminal));
-  EXPECT_EQ("<U+E007F>", std::string_view(out.data(), 9));
-  EXPECT_EQ(3U, quote_utf8(bytes, out, quote_for::terminal));
+  EXPECT_EQ(1U, quote_utf8(bytes, out, quote_for::terminal, state));
+  EXPECT_EQ(10U, quote_utf8(bytes, out, quote_for::terminal, state));
+  EXPECT_EQ("<U+10FFFF>", std::string_view(out.data(), 10));
+  EXPECT_EQ(3U, quote_utf8(bytes, out, quote_for::terminal, state));
   EXPECT_EQ("b^[", std::string_view(out.data(), 3));
   EXPECT_EQ("", bytes);
+}
+
+TEST(QuoteUtf8, CarriesWhatTheLastCharacterLeftFromOnePieceToTheNext) {
+  // A mark or a Hangul jamo that starts a piece goes on what ended the piece
+  // before, or is shown by its code point when that was not written as it
+  // is; from a fresh state, the rest is a text of its own.
+  std::array<char, longest_quoted_character> out{};
+  const struct {
+    std::string_view bytes;
+    std::string_view first;
+    std::string_view second;  // with the state the first piece left
+    std::string_view alone;   // from a fresh state
+  } cases[] = {
+      // U+0301 after "i", and after "<U+200B>".
+      {"abcdefghi\xCC\x81", "abcdefghi", "\xCC\x81", "<U+0301>"},
+      {"12\xE2\x80\x8B\xCC\x81", "12<U+200B>", "<U+0301>", "<U+0301>"},
+      // U+11A8, a trailing consonant, after the syllable U+AC00.
+      {"1234567\xEA\xB0\x80\xE1\x86\xA8", "1234567\xEA\xB0\x80", "\xE1\x86\xA8",
+       "<U+11A8>"},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(testing::PrintToString(sample.bytes));
+    std::string_view bytes = sample.bytes;
+    quote_state state;
+    std::size_t size = quote_utf8(bytes, out, quote_for::terminal, state);
+    EXPECT_EQ(sample.first, std::string_view(out.data(), size));
+    std::string_view rest = bytes;
+    size = quote_utf8(bytes, out, quote_for::terminal, state);
+    EXPECT_EQ(sample.second, std::string_view(out.data(), size));
+    EXPECT_EQ("", bytes);
+    quote_state fresh;
+    size = quote_utf8(rest, out, quote_for::terminal, fresh);
+    EXPECT_EQ(sample.alone, std::string_view(out.data(), size));
+  }
+  // A pipe takes no notice of the state, and leaves it alone.
+  quote_state state{terminal_kind::control};
+  std::string_view bytes = "\xCC\x81";
+  EXPECT_EQ(2U, quote_utf8(bytes, out, quote_for::pipe, state));
+  EXPECT_EQ(terminal_kind::control, state.last_written);
 }
 
 // A text and how it is quoted for a terminal.
@@ -311,8 +353,8 @@ TEST(QuoteUtf8ForTerminal, WritesInvisibleCharactersAsTheirCodePoints) {
   const terminal_case cases[] = {
       // A byte order mark, a zero-width space inside a number, a soft
       // hyphen, a right-to-left override, the separators of lines and
-      // paragraphs, and the least and the greatest code point of the kind,
-      // with four, five and no more than five digits.
+      // paragraphs, and format characters with four and five digits (six are
+      // for unassigned code points, below).
       {"\xEF\xBB\xBF"
        "16\n",
        "<U+FEFF>16\n"},
@@ -343,12 +385,13 @@ TEST(QuoteUtf8ForTerminal, WritesInvisibleCharactersAsTheirCodePoints) {
       {"\xE2\x81\xA5\xEF\xBF\xB0\xF3\xA0\x80\x80\xF3\xA0\xBF\xBF",
        "<U+2065><U+FFF0><U+E0000><U+E0FFF>"},
       // Their neighbours, which a terminal prints: U+00AC, U+00AE, U+200A
-      // (a space), U+2010, U+034E, U+0350, U+FE10, U+FEFE, U+FFFC and
-      // U+E1000 (unassigned); and characters far from them.
+      // (a space), U+2010, U+034E and U+0350 (marks, after it), U+FE10,
+      // U+FEFC and U+FFFC; and characters far from them. (U+FEFE and
+      // U+E1000 are unassigned, below.)
       {"\xC2\xAC\xC2\xAE\xE2\x80\x8A\xE2\x80\x90\xCD\x8E\xCD\x90",
        "\xC2\xAC\xC2\xAE\xE2\x80\x8A\xE2\x80\x90\xCD\x8E\xCD\x90"},
-      {"\xEF\xB8\x90\xEF\xBB\xBE\xEF\xBF\xBC\xF3\xA1\x80\x80",
-       "\xEF\xB8\x90\xEF\xBB\xBE\xEF\xBF\xBC\xF3\xA1\x80\x80"},
+      {"\xEF\xB8\x90\xEF\xBB\xBC\xEF\xBF\xBC",
+       "\xEF\xB8\x90\xEF\xBB\xBC\xEF\xBF\xBC"},
       {"\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80",
        "\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80"},
       // Beside controls and ill-formed bytes, each keeps its own form.
@@ -357,33 +400,198 @@ TEST(QuoteUtf8ForTerminal, WritesInvisibleCharactersAsTheirCodePoints) {
   expect_quoted_for_terminal(cases);
 }
 
+TEST(QuoteUtf8ForTerminal, WritesUnassignedCodePointsAsTheirCodePoints) {
+  const terminal_case cases[] = {
+      // An unassigned code point inside a number, and beside it the
+      // assigned U+0377 and U+037A.
+      {"1\xCD\xB8"
+       "6",
+       "1<U+0378>6"},
+      {"\xCD\xB7\xCD\xB9\xCD\xBA", "\xCD\xB7<U+0379>\xCD\xBA"},
+      // Noncharacters: U+FDD0 and U+FDEF, and the last two of planes 0, 1,
+      // 14 and 16, the last with six digits.
+      {"\xEF\xB7\x90\xEF\xB7\xAF", "<U+FDD0><U+FDEF>"},
+      {"\xEF\xBF\xBE\xEF\xBF\xBF\xF0\x9F\xBF\xBE\xF0\x9F\xBF\xBF",
+       "<U+FFFE><U+FFFF><U+1FFFE><U+1FFFF>"},
+      {"\xF3\xAF\xBF\xBE\xF4\x8F\xBF\xBE\xF4\x8F\xBF\xBF",
+       "<U+EFFFE><U+10FFFE><U+10FFFF>"},
+      // U+FEFE, next to the byte order mark; U+E1000, after the tags and
+      // their reserve; U+323B0, the first of the planes' great gap.
+      {"\xEF\xBB\xBE\xF3\xA1\x80\x80\xF0\xB2\x8E\xB0",
+       "<U+FEFE><U+E1000><U+323B0>"},
+      // The ranges of First and Last in UnicodeData.txt are assigned, at
+      // their ends: CJK U+3400 and U+4DBF, U+20000, the syllables U+AC00
+      // and U+D7A3, and private use U+E000, U+F8FF, U+F0000, U+FFFFD and
+      // U+10FFFD.
+      {"\xE3\x90\x80\xE4\xB6\xBF\xF0\xA0\x80\x80\xEA\xB0\x80\xED\x9E\xA3",
+       "\xE3\x90\x80\xE4\xB6\xBF\xF0\xA0\x80\x80\xEA\xB0\x80\xED\x9E\xA3"},
+      {"\xEE\x80\x80\xEF\xA3\xBF\xF3\xB0\x80\x80\xF3\xBF\xBF\xBD\xF4\x8F\xBF"
+       "\xBD",
+       "\xEE\x80\x80\xEF\xA3\xBF\xF3\xB0\x80\x80\xF3\xBF\xBF\xBD\xF4\x8F\xBF"
+       "\xBD"},
+      // Assigned in Unicode 15.0, which an older terminal may draw as
+      // nothing: U+1FAE8, the shaking face.
+      {"\xF0\x9F\xAB\xA8", "\xF0\x9F\xAB\xA8"},
+  };
+  expect_quoted_for_terminal(cases);
+}
+
+TEST(QuoteUtf8ForTerminal, WritesAMarkAsItIsOnlyOnWhatCarriesIt) {
+  const terminal_case cases[] = {
+      // On a letter, a digit, a space, a symbol, U+FFFD as it was typed,
+      // and on a mark so carried: as they are.
+      {"e\xCC\x81", "e\xCC\x81"},
+      {"1\xCC\x81 \xE2\x83\x9D\xE2\x82\xAC\xE2\x83\x9D",
+       "1\xCC\x81 \xE2\x83\x9D\xE2\x82\xAC\xE2\x83\x9D"},
+      {"\xEF\xBF\xBD\xCC\x81", "\xEF\xBF\xBD\xCC\x81"},
+      {"e\xCC\x81\xCC\xA3\xCC\x88", "e\xCC\x81\xCC\xA3\xCC\x88"},
+      // Thai U+0E31 on U+0E01, Devanagari U+0903 (a spacing mark, Mc) on
+      // U+0915, and U+0301 on a Hangul leading consonant and a syllable.
+      {"\xE0\xB8\x81\xE0\xB8\xB1\xE0\xA4\x95\xE0\xA4\x83",
+       "\xE0\xB8\x81\xE0\xB8\xB1\xE0\xA4\x95\xE0\xA4\x83"},
+      {"\xE1\x84\x80\xCC\x81\xEA\xB0\x80\xCC\x81",
+       "\xE1\x84\x80\xCC\x81\xEA\xB0\x80\xCC\x81"},
+      // Opening the text: U+0301, U+20DD (enclosing, Me), U+0E31, U+0903,
+      // and a mark after one so shown.
+      {"\xCC\x81", "<U+0301>"},
+      {"\xE2\x83\x9D"
+       "1",
+       "<U+20DD>1"},
+      {"\xE0\xB8\xB1", "<U+0E31>"},
+      {"\xE0\xA4\x83", "<U+0903>"},
+      {"\xCC\x81\xCC\xA3", "<U+0301><U+0323>"},
+      // After a control, which would put it on the caret form's letter,
+      // after a C1 control, and after a form of the game's own: an
+      // invisible character, an unassigned one, a default-ignorable mark,
+      // and U+FFFD for an ill-formed byte.
+      {"\x01\xCC\x81", "^A<U+0301>"},
+      {"\xC2\x9B\xCC\x81", "^[[<U+0301>"},
+      {"\xE2\x80\x8B\xCC\x81", "<U+200B><U+0301>"},
+      {"\xCD\xB8\xCC\x81", "<U+0378><U+0301>"},
+      {"e\xEF\xB8\x8F\xCC\x81", "e<U+FE0F><U+0301>"},
+      {"\xFF\xCC\x81", "\xEF\xBF\xBD<U+0301>"},
+      // After tab and line feed, which move the cursor, and after a
+      // character of private use, which carries nothing.
+      {"\t\xCC\x81", "\t<U+0301>"},
+      {"a\n\xCC\x81", "a\n<U+0301>"},
+      {"\xEE\x80\x80\xCC\x81", "\xEE\x80\x80<U+0301>"},
+      // Marks that are default-ignorable stay invisible after a letter: the
+      // combining grapheme joiner, the variation selectors, the Mongolian
+      // free variation selectors after a Mongolian letter.
+      {"e\xCD\x8F", "e<U+034F>"},
+      {"e\xEF\xB8\x80\xE8\xBE\xBB\xF3\xA0\x84\x80",
+       "e<U+FE00>\xE8\xBE\xBB<U+E0100>"},
+      {"\xE1\xA0\xA0\xE1\xA0\x8B\xE1\xA0\xA0\xE1\xA0\x8F",
+       "\xE1\xA0\xA0<U+180B>\xE1\xA0\xA0<U+180F>"},
+      // An emoji joined by U+200D shows the joiner, and the emoji after it
+      // as it is; a keycap's U+20E3 after its shown U+FE0F is shown too.
+      {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9",
+       "\xF0\x9F\x91\xA8<U+200D>\xF0\x9F\x91\xA9"},
+      {"1\xEF\xB8\x8F\xE2\x83\xA3", "1<U+FE0F><U+20E3>"},
+      // Pieces of ten bytes end right before a mark: after a letter, and
+      // after a form.
+      {"123456789\xCC\x81", "123456789\xCC\x81"},
+      {"12\xE2\x80\x8B\xCC\x81", "12<U+200B><U+0301>"},
+  };
+  expect_quoted_for_terminal(cases);
+}
+
+TEST(QuoteUtf8ForTerminal,
+     WritesAHangulVowelOrTrailingConsonantOnlyWhereItJoins) {
+  const terminal_case cases[] = {
+      // L V T, and L V V T T, as they are; and the syllables: LV before V
+      // or T, LVT before T.
+      {"\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8",
+       "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8"},
+      {"\xE1\x84\x80\xE1\x85\xA1\xE1\x85\xB5\xE1\x86\xA8\xE1\x86\xBA",
+       "\xE1\x84\x80\xE1\x85\xA1\xE1\x85\xB5\xE1\x86\xA8\xE1\x86\xBA"},
+      {"\xEA\xB0\x80\xE1\x85\xB5\xEA\xB0\x80\xE1\x86\xA8\xEA\xB0\x81\xE1\x86"
+       "\xBA",
+       "\xEA\xB0\x80\xE1\x85\xB5\xEA\xB0\x80\xE1\x86\xA8\xEA\xB0\x81\xE1\x86"
+       "\xBA"},
+      // Those of Hangul Jamo Extended-A and -B: U+A960, U+D7B0 and U+D7CB.
+      {"\xEA\xA5\xA0\xED\x9E\xB0\xED\x9F\x8B",
+       "\xEA\xA5\xA0\xED\x9E\xB0\xED\x9F\x8B"},
+      // Opening the text: a vowel, U+1161 and U+D7B0, and a trailing
+      // consonant, U+11A8 and U+D7CB; a trailing consonant after a vowel so
+      // shown.
+      {"\xE1\x85\xA1", "<U+1161>"},
+      {"\xED\x9E\xB0", "<U+D7B0>"},
+      {"\xE1\x86\xA8", "<U+11A8>"},
+      {"\xED\x9F\x8B", "<U+D7CB>"},
+      {"\xE1\x85\xA1\xE1\x86\xA8", "<U+1161><U+11A8>"},
+      // With nothing to join: a trailing consonant after a leading one, a
+      // vowel after an LVT syllable or a trailing consonant, either after a
+      // letter, a mark, or the fillers, U+115F and U+1160, which are
+      // invisible.
+      {"\xE1\x84\x80\xE1\x86\xA8", "\xE1\x84\x80<U+11A8>"},
+      {"\xEA\xB0\x81\xE1\x85\xA1", "\xEA\xB0\x81<U+1161>"},
+      {"\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8\xE1\x85\xA1",
+       "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8<U+1161>"},
+      {"a\xE1\x85\xA1"
+       "a\xE1\x86\xA8",
+       "a<U+1161>a<U+11A8>"},
+      {"\xE1\x84\x80\xCC\x81\xE1\x85\xA1", "\xE1\x84\x80\xCC\x81<U+1161>"},
+      {"\xE1\x85\x9F\xE1\x85\xA1\xE1\x85\xA0\xE1\x86\xA8",
+       "<U+115F><U+1161><U+1160><U+11A8>"},
+      // A piece of ten bytes ends right before a trailing consonant.
+      {"1234567\xEA\xB0\x80\xE1\x86\xA8", "1234567\xEA\xB0\x80\xE1\x86\xA8"},
+  };
+  expect_quoted_for_terminal(cases);
+}
+
 TEST(KindOnTerminal, FollowsUnicode15) {
   // Control characters are Unicode's Cc, but tab and line feed, which a
   // terminal prints; the invisible ones are those a terminal draws as
-  // nothing (unicode_15_drawn_as_nothing), the unassigned default-ignorable
-  // code points among them; every other code point, assigned or not, is
-  // printed. A code point whose answer a later Unicode's files cannot tell
-  // is left out.
+  // nothing (unicode_15_drawn_as_nothing), every unassigned code point among
+  // them; then tab, line feed and private use (Co) are printed, the marks
+  // (M) are marks, the Hangul jamo and syllables are of their
+  // Hangul_Syllable_Type, and every other character is a base character.
   std::string why;
   const std::optional<general_categories> categories =
       unicode_15_categories(why);
-  const std::optional<std::vector<drawn_as_nothing>> drawn =
+  const std::optional<std::vector<bool>> drawn =
       unicode_15_drawn_as_nothing(why);
-  if (!categories || !drawn) {
+  const std::optional<std::vector<hangul_syllable_type>> hangul =
+      unicode_hangul_syllable_types(why);
+  if (!categories || !drawn || !hangul) {
     GTEST_SKIP() << why;
   }
   int wrong = 0;
   for (char32_t c = 0; c <= 0x10FFFF && wrong < 10; ++c) {
-    if ((c >= 0xD800 && c <= 0xDFFF) ||
-        (*drawn)[c] == drawn_as_nothing::unknown) {
+    if (c >= 0xD800 && c <= 0xDFFF) {
       continue;  // surrogates are no characters
     }
     const std::string_view category((*categories)[c].data(), 2);
-    terminal_kind expected = terminal_kind::printed;
+    terminal_kind expected = terminal_kind::base;
     if (category == "Cc" && c != U'\t' && c != U'\n') {
       expected = terminal_kind::control;
-    } else if ((*drawn)[c] == drawn_as_nothing::yes) {
+    } else if ((*drawn)[c]) {
       expected = terminal_kind::invisible;
+    } else if (category == "Cc" || category == "Co") {
+      expected = terminal_kind::printed;
+    } else if (category[0] == 'M') {
+      expected = terminal_kind::mark;
+    } else {
+      switch ((*hangul)[c]) {
+        case hangul_syllable_type::none:
+          break;
+        case hangul_syllable_type::l:
+          expected = terminal_kind::hangul_leading;
+          break;
+        case hangul_syllable_type::v:
+          expected = terminal_kind::hangul_vowel;
+          break;
+        case hangul_syllable_type::t:
+          expected = terminal_kind::hangul_trailing;
+          break;
+        case hangul_syllable_type::lv:
+          expected = terminal_kind::hangul_lv_syllable;
+          break;
+        case hangul_syllable_type::lvt:
+          expected = terminal_kind::hangul_lvt_syllable;
+          break;
+      }
     }
     if (kind_on_terminal(c) != expected) {
       ++wrong;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the judging of one raw line and checks every
 // promise it makes against a model written independently of it: a decoder
-// that works on code points, not on byte patterns, and a decimal reading
-// that works on 64-bit sums.
+// that works on code points, not on byte patterns, a terminal's view of each
+// code point read from Unicode's own files, and a decimal reading that works
+// on 64-bit sums.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -25,36 +27,28 @@
 
 namespace {
 
-// The model's own table of the characters a terminal draws as nothing, from
-// Unicode's data files (unicode_15_drawn_as_nothing), and of the code points
-// that a later Unicode's files cannot tell of. Both are empty when the files
-// are missing, which it says once.
-struct invisible_table {
-  std::vector<bool> invisible;
-  std::vector<bool> unknown;
-};
-const invisible_table& invisible_characters() {
-  static const invisible_table table = [] {
+// The model's own knowledge of how a terminal draws each code point, from
+// Unicode's data files (unicode_data.h). Empty when the files are missing,
+// which it says once.
+const terminal_facts& unicode_facts() {
+  static const terminal_facts facts = [] {
     std::string why;
-    const std::optional<std::vector<drawn_as_nothing>> drawn =
-        unicode_15_drawn_as_nothing(why);
-    if (!drawn) {
+    std::optional<std::vector<bool>> drawn = unicode_15_drawn_as_nothing(why);
+    std::optional<general_categories> categories = unicode_15_categories(why);
+    std::optional<std::vector<hangul_syllable_type>> hangul =
+        unicode_hangul_syllable_types(why);
+    if (!drawn || !categories || !hangul) {
       static_cast<void>(std::fprintf(
           stderr,
           "%s: complaints on a terminal are checked only where they quote "
           "no character above U+009F\n",
           why.c_str()));
-      return invisible_table{};
+      return terminal_facts{};
     }
-    invisible_table made{std::vector<bool>(drawn->size()),
-                         std::vector<bool>(drawn->size())};
-    for (std::size_t c = 0; c < drawn->size(); ++c) {
-      made.invisible[c] = (*drawn)[c] == drawn_as_nothing::yes;
-      made.unknown[c] = (*drawn)[c] == drawn_as_nothing::unknown;
-    }
-    return made;
+    return terminal_facts{std::move(*drawn), std::move(*categories),
+                          std::move(*hangul)};
   }();
-  return table;
+  return facts;
 }
 
 std::string encode(const std::vector<char32_t>& code_points) {
@@ -137,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::vector<char> bytes(data, data + size);
   const std::string_view raw_line(bytes.data(), bytes.size());
   const line_contents contents = judge_line(raw_line);
-  // One fixture serves every input: its standard error is emptied each time.
+  // One set of streams serves every input: its standard error is emptied
+  // each time.
   static memory_streams io("");
   memory_streams::empty(io.streams().err);
   write_not_a_number(io.streams(), raw_line);
@@ -146,28 +141,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   using kind = line_contents::kind;
 
   require(decode(complaint).has_value(), "a complaint is valid UTF-8");
-  require(complaint == model_quote_for_pipe(raw_line) + suffix,
-          "a complaint shows each maximal ill-formed subpart as U+FFFD");
+  require_same(model_quote_for_pipe(raw_line) + suffix, complaint,
+               "a complaint shows each maximal ill-formed subpart as U+FFFD");
   // On a terminal, no byte of the line reaches it as a control.
   memory_streams::empty(io.streams().err);
   io.streams().err_is_terminal = true;
   write_not_a_number(io.streams(), raw_line);
   io.streams().err_is_terminal = false;
   const std::string on_terminal = io.err();
-  const invisible_table& table = invisible_characters();
+  const terminal_facts& facts = unicode_facts();
   const std::optional<std::vector<char32_t>> quoted_code_points =
       decode(model_quote_for_pipe(raw_line));
   // Checked where the model knows of every character quoted.
-  if (std::all_of(quoted_code_points->begin(), quoted_code_points->end(),
-                  [&table](char32_t c) {
-                    return table.invisible.empty() ? c <= 0x9F
-                                                   : !table.unknown[c];
-                  })) {
-    require(on_terminal ==
-                model_quote_for_terminal(raw_line, table.invisible) + suffix,
-            "a complaint on a terminal quotes each control in caret notation "
-            "and each invisible character as its code point");
+  if (!facts.invisible.empty() ||
+      std::all_of(quoted_code_points->begin(), quoted_code_points->end(),
+                  [](char32_t c) { return c <= 0x9F; })) {
+    require_same(model_quote_for_terminal(raw_line, facts) + suffix,
+                 on_terminal,
+                 "a complaint on a terminal quotes each control in caret "
+                 "notation, and each invisible character, and each mark or "
+                 "Hangul jamo with nothing to go on, as its code point");
   }
+  require_same(
+      on_terminal,
+      quoted_text(raw_line, longest_quoted_character, quote_for::terminal) +
+          suffix,
+      "a text quoted for a terminal in the smallest pieces is quoted "
+      "as one written whole");
   require(std::none_of(on_terminal.begin(), on_terminal.end(),
                        [](char c) {
                          const auto b = static_cast<unsigned char>(c);
@@ -190,12 +190,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
             "invalid UTF-8 is neither a number nor a stop word");
     return 0;
   }
-  require(complaint == std::string(raw_line) + suffix,
-          "a complaint quotes a valid line as it was read");
+  require_same(std::string(raw_line) + suffix, complaint,
+               "a complaint quotes a valid line as it was read");
 
   const std::string text = trimmed(*code_points);
-  require(trim_white_space(raw_line) == text,
-          "trimming drops exactly the White_Space at either end");
+  require_same(text, trim_white_space(raw_line),
+               "trimming drops exactly the White_Space at either end");
 
   const std::optional<model_number> reading = model_reading(text);
   if (reading) {
