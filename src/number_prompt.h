@@ -65,9 +65,11 @@ line_contents judge_line(std::string_view raw_line);
 // pieces, then " is not a number!\n".
 // A complaint of at most PIPE_BUF bytes, as quoted, leaves in one write, so
 // that a pipe keeps it whole, on a pipe and on a terminal alike. A longer
-// one that is valid UTF-8 leaves in one write too on a pipe; one that is
-// repaired or quoted for a terminal leaves in pieces, the last of which
-// carries the suffix. A failure to write is ignored, as write_diagnostic
+// one that is valid UTF-8 leaves in one write too on a pipe. One that is
+// repaired or quoted for a terminal is quoted a piece of at most PIPE_BUF
+// bytes at a time, each piece in one write, the last with the suffix: it
+// leaves in one write while its quoted line takes at most PIPE_BUF bytes,
+// and in pieces beyond. A failure to write is ignored, as write_diagnostic
 // does.
 void write_not_a_number(player_streams& io, std::string_view raw_line);
 
