@@ -11,10 +11,11 @@
  * from where getline left the line, or repaired as it is written; the same
  * ends. What keeps the copy honest is CI's floors stage: there
  * `bench/run --check-only` compares the bytes this program writes with the
- * game's on every input that bench/run times, invalid UTF-8 among them, and
- * the stage fails if they differ on any one, so that no figure compares two
- * programs that do different things. It is kept only as that measure:
- * velmora's tests and its manual, not this file, say what the rules are. */
+ * game's on each input that bench/run reads from a file, invalid UTF-8 among
+ * them, and the stage fails if they differ on any one, so that no figure
+ * compares two programs that do different things. It is kept only as that
+ * measure: velmora's tests and its manual, not this file, say what the rules
+ * are. */
 #define _POSIX_C_SOURCE 200809L /* getline */
 
 #include <signal.h>

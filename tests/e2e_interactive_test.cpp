@@ -119,10 +119,11 @@ TEST(Interactive, SendsEachMessageInOneWrite) {
   err_write.reset();
   // Up to PIPE_BUF bytes a complaint leaves in one write, whether its line
   // is valid UTF-8 or not; a valid one goes in one write of any size, and a
-  // repaired one longer than PIPE_BUF in pieces, the last of which carries
-  // the suffix whole. Lines of PIPE_BUF bytes and about it end with a
-  // character of four bytes, and the repaired ones begin with a byte that
-  // is not UTF-8.
+  // repaired one is repaired a piece of at most PIPE_BUF bytes at a time,
+  // the last with the suffix in the same write: in one write while its
+  // repaired line takes at most PIPE_BUF bytes, in pieces beyond. Lines of
+  // PIPE_BUF bytes and about it end with a character of four bytes, and the
+  // repaired ones begin with a byte that is not UTF-8.
   const std::string invalid = repeated("\xFF", 1300);
   const struct {
     junk_line junk;
@@ -143,6 +144,12 @@ TEST(Interactive, SendsEachMessageInOneWrite) {
        true},
       {line_of_complaint_size(PIPE_BUF, "\xFF", replacement_character), true},
       {line_of_complaint_size(PIPE_BUF + 1, "\xFF", replacement_character),
+       true},
+      {line_of_complaint_size(PIPE_BUF + not_a_number.size(), "\xFF",
+                              replacement_character),
+       true},
+      {line_of_complaint_size(PIPE_BUF + not_a_number.size() + 1, "\xFF",
+                              replacement_character),
        false},
   };
   std::string input = "0\n1\n";

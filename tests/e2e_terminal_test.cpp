@@ -405,23 +405,29 @@ std::vector<std::size_t> writes_to_standard_error(const std::string& trace) {
 }
 
 TEST(Terminal, WritesAComplaintOfUpToPipeBufBytesInOneWrite) {
-  // As on a pipe, a complaint of up to PIPE_BUF bytes leaves in one write;
-  // a longer one is quoted a piece at a time, and its last write carries the
-  // suffix whole. Each line ends with a character of four bytes; strace
-  // counts the writes.
+  // As on a pipe, a complaint of up to PIPE_BUF bytes leaves in one write.
+  // Any complaint is quoted a piece of at most PIPE_BUF bytes at a time,
+  // each in one write, the last with the suffix: a complaint whose quoted
+  // line takes at most PIPE_BUF bytes leaves in one write, a longer one in
+  // pieces, the last of which carries the suffix whole. Each line ends with
+  // a character of four bytes; strace counts the writes.
   SKIP_UNLESS(test_need::pseudo_terminal, test_need::strace);
+  const std::size_t longest_in_one_write = PIPE_BUF + not_a_number.size();
   const junk_line lines[] = {line_of_complaint_size(PIPE_BUF - 1),
                              line_of_complaint_size(PIPE_BUF),
-                             line_of_complaint_size(PIPE_BUF + 1)};
+                             line_of_complaint_size(PIPE_BUF + 1),
+                             line_of_complaint_size(longest_in_one_write),
+                             line_of_complaint_size(longest_in_one_write + 1)};
   std::string input;
   std::string expected;
   std::vector<expected_writes> writes;
   for (const junk_line& line : lines) {
     input += line.line;
     expected += on_screen(line.complaint);
-    writes.push_back({.size = line.complaint.size(),
-                      .in_one_write = line.complaint.size() <= PIPE_BUF,
-                      .suffix = not_a_number.size()});
+    writes.push_back(
+        {.size = line.complaint.size(),
+         .in_one_write = line.complaint.size() <= longest_in_one_write,
+         .suffix = not_a_number.size()});
   }
   const temporary_file trace;
   std::optional<terminal_game> terminal = start_on_terminal(
