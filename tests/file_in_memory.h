@@ -46,14 +46,18 @@ inline unique_fd file_holding(std::string_view bytes) {
   return file;
 }
 
-// Everything the file of `fd` holds, from its start; the file's offset
-// stays where it is. Throws std::system_error when a read fails, so that a
-// test never takes a failed read for the end of the file.
-inline std::string contents(int fd) {
+namespace file_in_memory_detail {
+
+// Everything `fd` gives until its end, read with `read_once(buffer, at)`,
+// where `at` counts the bytes read so far. Throws std::system_error, saying
+// `what` failed, when a read fails, so that a test never takes a failed
+// read for the end of the file.
+template <typename Read>
+std::string read_to_end(Read read_once, const char* what) {
   std::string text;
   std::array<char, 65536> buffer{};
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
+  for (;;) {
+    const ssize_t got = read_once(buffer, static_cast<off_t>(text.size()));
     if (got == 0) {
       return text;
     }
@@ -61,33 +65,31 @@ inline std::string contents(int fd) {
       if (errno == EINTR) {
         continue;
       }
-      throw std::system_error(errno, std::generic_category(),
-                              "cannot read back a file");
+      throw std::system_error(errno, std::generic_category(), what);
     }
     text.append(buffer.data(), static_cast<std::size_t>(got));
-    at += got;
   }
+}
+
+}  // namespace file_in_memory_detail
+
+// Everything the file of `fd` holds, from its start; the file's offset
+// stays where it is. Throws std::system_error when a read fails.
+inline std::string contents(int fd) {
+  return file_in_memory_detail::read_to_end(
+      [fd](std::array<char, 65536>& buffer, off_t at) {
+        return ::pread(fd, buffer.data(), buffer.size(), at);
+      },
+      "cannot read back a file");
 }
 
 // Everything `fd` has left to read from where its offset stands, as the next
 // reader of the same open file gets it: of a file, a pipe or any stream.
-// The offset is left at the end. Throws std::system_error when a read fails,
-// as contents does.
+// The offset is left at the end. Throws std::system_error when a read fails.
 inline std::string rest_of(int fd) {
-  std::string text;
-  std::array<char, 65536> buffer{};
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got == 0) {
-      return text;
-    }
-    if (got < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      throw std::system_error(errno, std::generic_category(),
-                              "cannot read the rest of a stream");
-    }
-    text.append(buffer.data(), static_cast<std::size_t>(got));
-  }
+  return file_in_memory_detail::read_to_end(
+      [fd](std::array<char, 65536>& buffer, off_t /*at*/) {
+        return ::read(fd, buffer.data(), buffer.size());
+      },
+      "cannot read the rest of a stream");
 }
