@@ -191,9 +191,12 @@ TEST(PlayGame, TakesAnswersAbove4294967295OnlyFrom1024On) {
                       (within_32_bits ? binary_of(n) + "\n" : "") + "q\n");
     random_engine engine(*seed);
     play_game(io.streams(), engine);
-    EXPECT_EQ(welcome + question_about(n) + verdict_about(within_32_bits, n) +
-                  question_about(numbers[1]) + stopping,
-              io.out());
+    std::string expected = welcome;
+    expected += question_about(n);
+    expected += verdict_about(within_32_bits, n);
+    expected += question_about(numbers[1]);
+    expected += stopping;
+    EXPECT_EQ(expected, io.out());
     if (within_32_bits) {
       EXPECT_EQ("4294967296\n is not a number!\n", io.err());
     } else {
