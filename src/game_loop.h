@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The game itself: the welcome, the upward limit, and turns without end until
-// the player stops. It talks to the player only through the streams it is
-// given and draws only from the engine it is given, so it can be played on
-// any descriptors with a seeded engine.
+// the player stops; and the engine it draws from, seeded from the system's
+// entropy. It talks to the player only through the streams it is given and
+// draws only from the engine it is given, so it can be played on any
+// descriptors with a seeded engine.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <random>
 #include <string_view>
 

@@ -37,7 +37,16 @@ bool grow(line_reader& reader) {
   return true;
 }
 
-// The size of a cache line, by which the reads are placed (line_reader).
+// The buffer grows by realloc, which moves a large block's pages rather than
+// copying them. Each read lands at the place in a 64-byte cache line that
+// its bytes have in the kernel's own copy of the input, from which the
+// kernel copies them fastest (bench/run's figures for a long line, from a
+// file and through a pipe in pieces of an odd size, show when it does not):
+// the reader's position modulo 64. That is exact for a file, whose offset
+// the position starts at; for a pipe it takes the writer to have filled
+// whole pages, as a writer of large blocks does. Where it does not hold, the
+// lines read are the same; only the copy may be slower. So the buffer may
+// hold up to 63 bytes more than the line.
 constexpr std::size_t cache_line = 64;
 
 // The offset below `cache_line` at which the bytes not yet handed out stand

@@ -14,16 +14,8 @@
 inline constexpr std::size_t first_read_size = std::size_t{64} << 10U;
 
 // A reader of the lines of the input `fd`. The buffer grows with the longest
-// line; `realloc` moves a large block's pages rather than copying them, so
-// that a line of any length costs about its own length in memory. Each read
-// lands at the place in a 64-byte cache line that its bytes have in the
-// kernel's own copy of the input, from which the kernel copies them fastest
-// (bench/run's figures for a long line, from a file and through a pipe in
-// pieces of an odd size, show when it does not): `position` modulo 64. That is
-// exact for a file, whose offset `position` starts at; for a pipe it takes the
-// writer to have filled whole pages, as a writer of large blocks does. Where it
-// does not hold, the lines read are the same; only the copy may be slower. So
-// the buffer may hold up to 63 bytes more than the line.
+// line: a line of any length costs about its own length in memory, and up to
+// 63 bytes more (line_reader.cpp says why).
 struct line_reader {
   struct release {
     void operator()(char* block) const { std::free(block); }

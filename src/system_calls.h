@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The game's boundary with the system: the system calls that read, write,
-// wait for and close its streams, each made again by one rule until the
-// stream answers, the one for the entropy that seeds its engine, and the
-// form in which a failed call is reported. (The seeks of the input, in
-// line_reader.h, and the checks of which streams are terminals, in
-// player_streams.h, are made where they are used: neither is made again,
-// and neither fails the game but a seek that gives the input back.) A
+// The game's boundary with the system: the system calls that read, write
+// and wait for its streams, each made again by one rule until the stream
+// answers, the close of a stream, the one for the entropy that seeds its
+// engine, and the form in which a failed call is reported. (The seeks of
+// the input, in line_reader.cpp, the checks of which streams are terminals,
+// in player_streams.cpp, and the two signals ignored at the start, in
+// main.cpp, are made where they are used: none is made again, and none
+// fails the game but a seek that gives the input back.) A
 // stream that is not ready (one a parent process left non-blocking) is
 // waited for with poll, and a failure of that wait is the stream's failure;
 // an interrupted call is made again; a short write is followed by the rest,

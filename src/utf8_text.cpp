@@ -603,9 +603,9 @@ constexpr char32_t syllables_of_a_leading_consonant_and_a_vowel = 28;
 
 // True when `table` (in order, its ranges apart) holds `c`. Searched by
 // halves, std::upper_bound for the first range that starts after `c`: only
-// the range before that one may hold it. That takes ten steps at most in
-// the largest table, where a scan from its start would take as many as it
-// has ranges.
+// the range before that one may hold it. That takes about log2 of the
+// table's size in steps, where a scan from its start would take as many as
+// it has ranges.
 bool holds(std::span<const code_point_range> table, char32_t c) {
   const auto after =
       std::upper_bound(table.begin(), table.end(), c,

@@ -100,9 +100,10 @@ inline constexpr std::size_t longest_quoted_character = 10;
 // Takes as many whole characters and subparts from the front of `bytes` as
 // their quoted forms fit in `out`, removes them from `bytes`, and returns
 // how many bytes it wrote; `state` goes in as the call before left it, for
-// the pieces of one text, and comes out for the next (a pipe leaves it
-// alone). Called until `bytes` is empty, it writes the quoted form of the
-// whole, in pieces as large as `out`, the same whatever their size.
+// the pieces of one text, and comes out for the next (for a pipe, nothing
+// depends on it). Called until `bytes` is empty, it writes the quoted form
+// of the whole, in pieces of at most out.size() bytes, the same whatever
+// their size.
 // REQUIRES: out.size() >= longest_quoted_character.
 std::size_t quote_utf8(std::string_view& bytes, std::span<char> out,
                        quote_for where, quote_state& state);
