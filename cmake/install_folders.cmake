@@ -1,5 +1,8 @@
 # SPDX-License-Identifier: MIT
-# Run by the install before it copies anything, with velmora_games_dir,
+# The install's own steps around CMake's copies, for its removal: before
+# them, this script, the refusal of a path the record cannot keep and the
+# folders the install makes; after them, velmora_record_install(), the
+# record. Run by the install before it copies anything, with velmora_games_dir,
 # velmora_manual_dir and velmora_doc_dir, the folders it puts files in
 # (below CMAKE_INSTALL_PREFIX, or absolute), velmora_folder_permissions, the
 # mode that a folder it makes gets, and velmora_build_folder, where the

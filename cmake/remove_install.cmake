@@ -11,8 +11,9 @@
 # build made is left, and named, with what rmdir said. No path is read as a
 # pattern, and no folder is removed with what is in it. A file it cannot
 # remove stops it, naming the file, with the record kept. Then the record
-# and the install's manifest go, so that the next install starts a record of
-# its own. Run as root, it reads the record whatever the umask it was made
+# and the manifest of a whole install go, so that the next install starts a
+# record of its own (the manifest of an install of one component,
+# install_manifest_COMPONENT.txt, stays). Run as root, it reads the record whatever the umask it was made
 # under.
 set(record "${CMAKE_CURRENT_LIST_DIR}/install_record.txt")
 if(NOT EXISTS "${record}")
