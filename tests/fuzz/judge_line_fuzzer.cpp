@@ -2,8 +2,9 @@
 // Feeds arbitrary bytes to the judging of one raw line and checks every
 // promise it makes against a model written independently of it: a decoder
 // that works on code points, not on byte patterns, a terminal's view of each
-// code point read from Unicode's own files, and a decimal reading that works
-// on 64-bit sums.
+// code point read from Unicode's own files, a decimal reading that works on
+// 64-bit sums, and the complaint's text as the tests write it out
+// (game_texts.h).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "game_texts.h"
 #include "memory_streams.h"
 #include "number_prompt.h"
 #include "promise.h"
@@ -137,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   memory_streams::empty(io.streams().err);
   write_not_a_number(io.streams(), raw_line);
   const std::string complaint = io.err();
-  const std::string suffix(complaint_suffix);
+  const std::string& suffix = not_a_number;
   using kind = line_contents::kind;
 
   require(decode(complaint).has_value(), "a complaint is valid UTF-8");
@@ -183,8 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::optional<std::vector<char32_t>> code_points = decode(raw_line);
   require(is_valid_utf8(raw_line) == code_points.has_value(),
           "UTF-8 checking agrees with a decoder");
-  require(decode(quoted_text(raw_line, longest_quoted_character)).has_value(),
-          "a text quoted in the smallest pieces is valid UTF-8");
+  require_same(model_quote_for_pipe(raw_line),
+               quoted_text(raw_line, longest_quoted_character),
+               "a text quoted in the smallest pieces is quoted as one written "
+               "whole");
   if (!code_points) {
     require(contents.what == kind::other,
             "invalid UTF-8 is neither a number nor a stop word");
