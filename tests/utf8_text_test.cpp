@@ -551,7 +551,7 @@ TEST(KindOnTerminal, FollowsUnicode15) {
   const std::optional<general_categories> categories =
       unicode_15_categories(why);
   const std::optional<std::vector<bool>> drawn =
-      unicode_15_drawn_as_nothing(why);
+      categories ? unicode_15_drawn_as_nothing(*categories, why) : std::nullopt;
   const std::optional<std::vector<hangul_syllable_type>> hangul =
       unicode_hangul_syllable_types(why);
   if (!categories || !drawn || !hangul) {

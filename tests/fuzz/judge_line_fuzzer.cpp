@@ -35,8 +35,10 @@ namespace {
 const terminal_facts& unicode_facts() {
   static const terminal_facts facts = [] {
     std::string why;
-    std::optional<std::vector<bool>> drawn = unicode_15_drawn_as_nothing(why);
     std::optional<general_categories> categories = unicode_15_categories(why);
+    std::optional<std::vector<bool>> drawn =
+        categories ? unicode_15_drawn_as_nothing(*categories, why)
+                   : std::nullopt;
     std::optional<std::vector<hangul_syllable_type>> hangul =
         unicode_hangul_syllable_types(why);
     if (!drawn || !categories || !hangul) {
