@@ -24,6 +24,7 @@
 #include "promise.h"
 #include "quoted_text.h"
 #include "unicode_data.h"
+#include "unicode_white_space.h"
 #include "utf8_model.h"
 #include "utf8_text.h"
 
@@ -78,9 +79,9 @@ std::string encode(const std::vector<char32_t>& code_points) {
 }
 
 bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 ||
-         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+  return std::find(white_space_code_points.begin(),
+                   white_space_code_points.end(),
+                   c) != white_space_code_points.end();
 }
 
 std::string trimmed(const std::vector<char32_t>& code_points) {
@@ -123,8 +124,8 @@ std::optional<model_number> model_reading(std::string_view text) {
 }
 
 bool is_model_stop_word(std::string_view text) {
-  return text == "quit" || text == ":q" || text == "q" || text == "stop" ||
-         text == "exit";
+  return std::find(stop_word_texts.begin(), stop_word_texts.end(), text) !=
+         stop_word_texts.end();
 }
 
 }  // namespace
