@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The game's texts as its tests expect them, written out apart from the
-// game's own code: the messages, and the question and verdict about a
-// number. The terminal's form of a text is on_screen's (terminal_screen.h).
+// game's own code: the messages, the stop words, and the question and
+// verdict about a number. The terminal's form of a text is on_screen's
+// (terminal_screen.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "binary_model.h"
 
@@ -42,3 +45,7 @@ inline const std::string one_turn_output =
 // question.
 inline const std::string stopped_at_the_first_question =
     welcome + zero_question + stopping;
+
+// The stop words, each a whole line once trimmed, letter case counting.
+inline constexpr std::array<std::string_view, 5> stop_word_texts = {
+    "quit", ":q", "q", "stop", "exit"};

@@ -78,7 +78,8 @@ inline std::optional<general_categories> unicode_15_categories(
     return std::nullopt;
   }
   constexpr std::size_t code_points = 0x110000;
-  // Which code points Unicode 15.0 assigns, by the age of each.
+  // Which code points have an Age of 15.0 or earlier (noncharacters among
+  // them, which stay Cn).
   std::vector<bool> assigned(code_points);
   std::string line;
   std::getline(ages, line);  // "# DerivedAge-15.0.0.txt"
@@ -129,25 +130,20 @@ inline std::optional<general_categories> unicode_15_categories(
   return categories;
 }
 
-// Reads, from DerivedCoreProperties.txt and the files unicode_15_categories
-// reads, in VELMORA_UNICODE_DATA_DIR, of Unicode 15.0 or later, which code
-// points Unicode 15.0 has a terminal draw as nothing, indexed by code point:
-// the code points of the property Default_Ignorable_Code_Point, assigned or
-// not, the characters of general category Cf, Zl and Zp, and every code
-// point that 15.0 leaves unassigned (Cn). From a later Unicode's files every
-// answer is known too: a code point that 15.0 does not assign is drawn as
-// nothing whatever the later files say of it, and one that 15.0 assigns is
-// drawn as nothing when it is default-ignorable, or of category Cf, Zl or
-// Zp. Returns nullopt, with the reason in `why`, when a file is missing or
-// is of a version before 15.0.
+// Reads, from `categories` (as unicode_15_categories gives them) and from
+// DerivedCoreProperties.txt in VELMORA_UNICODE_DATA_DIR, of Unicode 15.0 or
+// later, which code points Unicode 15.0 has a terminal draw as nothing,
+// indexed by code point: the code points of the property
+// Default_Ignorable_Code_Point, assigned or not, the characters of general
+// category Cf, Zl and Zp, and every code point that 15.0 leaves unassigned
+// (Cn). From a later Unicode's files every answer is known too: a code point
+// that 15.0 does not assign is drawn as nothing whatever the later files say
+// of it, and one that 15.0 assigns is drawn as nothing when it is
+// default-ignorable, or of category Cf, Zl or Zp. Returns nullopt, with the
+// reason in `why`, when the file is missing or is of a version before 15.0.
 inline std::optional<std::vector<bool>> unicode_15_drawn_as_nothing(
-    std::string& why) {
+    const general_categories& categories, std::string& why) {
   using namespace unicode_data_detail;
-  const std::optional<general_categories> categories =
-      unicode_15_categories(why);
-  if (!categories) {
-    return std::nullopt;
-  }
   const std::string folder = VELMORA_UNICODE_DATA_DIR;
   std::ifstream properties(folder + "/DerivedCoreProperties.txt");
   if (!properties) {
@@ -162,7 +158,7 @@ inline std::optional<std::vector<bool>> unicode_15_drawn_as_nothing(
     why = "the Unicode data in " + folder + " is older than 15.0: " + line;
     return std::nullopt;
   }
-  const std::size_t code_points = categories->size();
+  const std::size_t code_points = categories.size();
   std::vector<bool> drawn(code_points);
   while (std::getline(properties, line)) {
     const std::size_t semicolon = line.find(';');
@@ -178,7 +174,7 @@ inline std::optional<std::vector<bool>> unicode_15_drawn_as_nothing(
     }
   }
   for (std::size_t c = 0; c < code_points; ++c) {
-    const std::string_view category((*categories)[c].data(), 2);
+    const std::string_view category(categories[c].data(), 2);
     if (category == "Cn" || category == "Cf" || category == "Zl" ||
         category == "Zp") {
       drawn[c] = true;

@@ -13,25 +13,31 @@
 
 #include "quoted_text.h"
 #include "unicode_data.h"
+#include "unicode_white_space.h"
 
 namespace {
 
 using namespace std::string_view_literals;
 
-// Every character with the White_Space property, as UTF-8.
-constexpr std::string_view white_space[] = {
-    "\t",           "\n",           "\v",
-    "\f",           "\r",           " ",
-    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80",
-    "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
-    "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
-    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
-    "\xE3\x80\x80",
-};
+// `c`, of the Basic Multilingual Plane as every White_Space character is, in
+// UTF-8.
+std::string utf8_of(char32_t c) {
+  std::string bytes;
+  if (c < 0x80) {
+    bytes += static_cast<char>(c);
+  } else if (c < 0x800) {
+    bytes += static_cast<char>(0xC0 | (c >> 6U));
+    bytes += static_cast<char>(0x80 | (c & 0x3FU));
+  } else {
+    bytes += static_cast<char>(0xE0 | (c >> 12U));
+    bytes += static_cast<char>(0x80 | ((c >> 6U) & 0x3FU));
+    bytes += static_cast<char>(0x80 | (c & 0x3FU));
+  }
+  return bytes;
+}
 
-// Characters next to those, in value or in encoding, that are not White_Space.
+// Characters next to the White_Space ones (unicode_white_space.h), in value
+// or in encoding, that are not White_Space.
 constexpr std::string_view not_white_space[] = {
     "\x08",
     "\x0E",
@@ -81,11 +87,11 @@ constexpr std::string_view broken_white_space[] = {
 };
 
 TEST(TrimWhiteSpace, DropsEveryWhiteSpaceCharacterAtEitherEnd) {
-  for (const std::string_view space : white_space) {
+  for (const char32_t c : white_space_code_points) {
+    const std::string space = utf8_of(c);
     SCOPED_TRACE(testing::PrintToString(space));
-    const std::string text = std::string(space) + "42" + std::string(space);
-    EXPECT_EQ("42", trim_white_space(text));
-    EXPECT_EQ("", trim_white_space(std::string(space) + std::string(space)));
+    EXPECT_EQ("42", trim_white_space(space + "42" + space));
+    EXPECT_EQ("", trim_white_space(space + space));
   }
 }
 
@@ -551,7 +557,7 @@ TEST(KindOnTerminal, FollowsUnicode15) {
   const std::optional<general_categories> categories =
       unicode_15_categories(why);
   const std::optional<std::vector<bool>> drawn =
-      unicode_15_drawn_as_nothing(why);
+      categories ? unicode_15_drawn_as_nothing(*categories, why) : std::nullopt;
   const std::optional<std::vector<hangul_syllable_type>> hangul =
       unicode_hangul_syllable_types(why);
   if (!categories || !drawn || !hangul) {

@@ -2,26 +2,27 @@
 // Feeds arbitrary bytes to the judging of one raw line and checks every
 // promise it makes against a model written independently of it: a decoder
 // that works on code points, not on byte patterns, a terminal's view of each
-// code point read from Unicode's own files, and a decimal reading that works
-// on 64-bit sums.
+// code point read from Unicode's own files, a decimal reading that works on
+// 64-bit sums, and the complaint's text as the tests write it out
+// (game_texts.h).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "game_texts.h"
 #include "memory_streams.h"
 #include "number_prompt.h"
 #include "promise.h"
 #include "quoted_text.h"
 #include "unicode_data.h"
+#include "unicode_white_space.h"
 #include "utf8_model.h"
 #include "utf8_text.h"
 
@@ -33,8 +34,10 @@ namespace {
 const terminal_facts& unicode_facts() {
   static const terminal_facts facts = [] {
     std::string why;
-    std::optional<std::vector<bool>> drawn = unicode_15_drawn_as_nothing(why);
     std::optional<general_categories> categories = unicode_15_categories(why);
+    std::optional<std::vector<bool>> drawn =
+        categories ? unicode_15_drawn_as_nothing(*categories, why)
+                   : std::nullopt;
     std::optional<std::vector<hangul_syllable_type>> hangul =
         unicode_hangul_syllable_types(why);
     if (!drawn || !categories || !hangul) {
@@ -74,9 +77,9 @@ std::string encode(const std::vector<char32_t>& code_points) {
 }
 
 bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 ||
-         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+  return std::find(white_space_code_points.begin(),
+                   white_space_code_points.end(),
+                   c) != white_space_code_points.end();
 }
 
 std::string trimmed(const std::vector<char32_t>& code_points) {
@@ -119,8 +122,8 @@ std::optional<model_number> model_reading(std::string_view text) {
 }
 
 bool is_model_stop_word(std::string_view text) {
-  return text == "quit" || text == ":q" || text == "q" || text == "stop" ||
-         text == "exit";
+  return std::find(stop_word_texts.begin(), stop_word_texts.end(), text) !=
+         stop_word_texts.end();
 }
 
 }  // namespace
@@ -137,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   memory_streams::empty(io.streams().err);
   write_not_a_number(io.streams(), raw_line);
   const std::string complaint = io.err();
-  const std::string suffix(complaint_suffix);
+  const std::string& suffix = not_a_number;
   using kind = line_contents::kind;
 
   require(decode(complaint).has_value(), "a complaint is valid UTF-8");
@@ -183,8 +186,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::optional<std::vector<char32_t>> code_points = decode(raw_line);
   require(is_valid_utf8(raw_line) == code_points.has_value(),
           "UTF-8 checking agrees with a decoder");
-  require(decode(quoted_text(raw_line, longest_quoted_character)).has_value(),
-          "a text quoted in the smallest pieces is valid UTF-8");
+  require_same(model_quote_for_pipe(raw_line),
+               quoted_text(raw_line, longest_quoted_character),
+               "a text quoted in the smallest pieces is quoted as one written "
+               "whole");
   if (!code_points) {
     require(contents.what == kind::other,
             "invalid UTF-8 is neither a number nor a stop word");

@@ -59,9 +59,8 @@ int main(int argc, char** argv) {
       }
     }
   } catch (const std::exception& failure) {
-    static_cast<void>(
-        std::fprintf(stderr, "the replay stops, the input above unread: %s\n",
-                     failure.what()));
+    static_cast<void>(std::fprintf(
+        stderr, "the replay stops at the input above: %s\n", failure.what()));
     return 1;
   }
   std::printf("replayed %zu inputs\n", replayed);
