@@ -108,7 +108,8 @@ TEST(Memory, PlaysOrSaysSoUnderEveryAddressSpaceLimit) {
   };
   constexpr std::size_t page = 4096;
   std::size_t too_small = 64 * page;
-  std::size_t enough = std::size_t{256} << 20U;
+  const std::size_t plays_for_sure = std::size_t{256} << 20U;
+  std::size_t enough = plays_for_sure;
   ASSERT_FALSE(started(play_within(too_small)));
   ASSERT_EQ(played, play_within(enough).out);
   while (enough - too_small > page) {
@@ -119,9 +120,13 @@ TEST(Memory, PlaysOrSaysSoUnderEveryAddressSpaceLimit) {
       too_small = middle;
     }
   }
+  // The game played within plays_for_sure above, so 32 plays in a row come
+  // by the 32nd page beyond it, if the game plays as often as it should.
+  const std::size_t last = plays_for_sure + 32 * page;
   int plays_in_a_row = 0;
   int out_of_memory = 0;
-  for (std::size_t limit = enough; plays_in_a_row < 32; limit += page) {
+  for (std::size_t limit = enough; plays_in_a_row < 32 && limit < last;
+       limit += page) {
     SCOPED_TRACE(testing::Message() << limit / 1024 << " KiB");
     const child_outcome outcome = play_within(limit);
     ASSERT_FALSE(outcome.timed_out);
@@ -138,6 +143,8 @@ TEST(Memory, PlaysOrSaysSoUnderEveryAddressSpaceLimit) {
     ASSERT_EQ(0, plays_in_a_row) << "plays, then runs out with more memory";
     ++out_of_memory;
   }
+  ASSERT_EQ(32, plays_in_a_row)
+      << "no 32 plays in a row below " << last / 1024 << " KiB";
   std::printf(
       "the game starts from %zu KiB, says it is out of memory %d "
       "times, then plays\n",
