@@ -20,6 +20,7 @@
 #include "game_texts.h"
 #include "interactive_game.h"
 #include "message_writes.h"
+#include "same_text.h"
 #include "session_checks.h"
 
 namespace {
@@ -175,9 +176,7 @@ TEST(Interactive, SendsEachMessageInOneWrite) {
   for (const std::string& packet : err_packets) {
     err_written += packet;
   }
-  EXPECT_TRUE(err == err_written)
-      << "standard error holds " << err_written.size() << " bytes, not "
-      << err.size();
+  EXPECT_TRUE(same_text(err, err_written)) << "standard error";
   expect_writes(sizes_of(err_packets), writes);
 }
 

@@ -16,6 +16,7 @@
 
 #include "child_process.h"
 #include "game_texts.h"
+#include "same_text.h"
 #include "session_checks.h"
 #include "skip_unless.h"
 
@@ -27,8 +28,7 @@ TEST(Memory, JudgesLinesOfAnyLength) {
   const child_outcome junk = run_velmora("1\n" + long_line + "\nq\n");
   EXPECT_EQ(0, junk.exit_status);
   EXPECT_EQ(stopped_at_the_first_question, junk.out);
-  EXPECT_TRUE(junk.err == long_line + "\n is not a number!\n")
-      << "standard error holds " << junk.err.size() << " bytes";
+  EXPECT_TRUE(same_text(long_line + "\n is not a number!\n", junk.err));
 
   // Ten million zeros and a 5: the limit is 5.
   // NOLINTNEXTLINE(bugprone-string-constructor): long on purpose
@@ -66,9 +66,7 @@ TEST(Memory, JudgesALongLineInLittleMoreThanTwiceItsLength) {
       hang_limit);
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ(stopped_at_the_first_question, outcome.out);
-  EXPECT_TRUE(outcome.err == line + "\n" + not_a_number)
-      << "standard error holds " << outcome.err.size()
-      << " bytes: " << outcome.err.substr(0, 100);
+  EXPECT_TRUE(same_text(line + "\n" + not_a_number, outcome.err));
 }
 
 TEST(Memory, KeepsOnlyTheLongestLineInMemory) {
@@ -83,9 +81,7 @@ TEST(Memory, KeepsOnlyTheLongestLineInMemory) {
                   {.address_space_limit = std::size_t{64} << 20U}, hang_limit);
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ(stopped_at_the_first_question, outcome.out);
-  EXPECT_TRUE(outcome.err == err)
-      << "standard error holds " << outcome.err.size() << " bytes, not "
-      << err.size() << ": " << outcome.err.substr(outcome.err.size() - 40);
+  EXPECT_TRUE(same_text(err, outcome.err));
 }
 
 TEST(Memory, PlaysOrSaysSoUnderEveryAddressSpaceLimit) {
@@ -163,9 +159,7 @@ TEST(Memory, ComplainsOnceAboutEachOfManyJunkLines) {
   const child_outcome outcome = run_velmora(input + "0\nq\n");
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ(one_turn_output, outcome.out);
-  EXPECT_TRUE(outcome.err == err)
-      << "standard error holds " << outcome.err.size() << " bytes, not "
-      << err.size();
+  EXPECT_TRUE(same_text(err, outcome.err));
 }
 
 }  // namespace

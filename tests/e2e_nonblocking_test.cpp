@@ -18,6 +18,7 @@
 
 #include "child_process.h"
 #include "game_texts.h"
+#include "same_text.h"
 #include "session_checks.h"
 #include "skip_unless.h"
 #include "terminal_screen.h"
@@ -123,13 +124,9 @@ TEST(NonBlocking, LosesNothingOnPipesThatAreNotReady) {
         std::chrono::milliseconds(300));
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(0, outcome.exit_status);
-    EXPECT_TRUE(outcome.out == sample.game.out)
-        << "standard output holds " << outcome.out.size() << " bytes, not "
-        << sample.game.out.size()
-        << "; standard error: " << outcome.err.substr(0, 200);
-    EXPECT_TRUE(outcome.err == sample.game.err)
-        << "standard error holds " << outcome.err.size() << " bytes, not "
-        << sample.game.err.size();
+    EXPECT_TRUE(same_text(sample.game.out, outcome.out))
+        << "standard output; standard error: " << outcome.err.substr(0, 200);
+    EXPECT_TRUE(same_text(sample.game.err, outcome.err)) << "standard error";
   }
 }
 
@@ -178,9 +175,7 @@ TEST(NonBlocking, WaitsForATerminalThatIsNotReady) {
   const child_outcome outcome = finish(terminal->game, "", deadline);
   EXPECT_FALSE(outcome.timed_out);
   EXPECT_EQ(0, outcome.exit_status);
-  EXPECT_TRUE(on_screen(expected) == screen)
-      << "the screen holds " << screen.size() << " bytes, not "
-      << on_screen(expected).size();
+  EXPECT_TRUE(same_text(on_screen(expected), screen)) << "the screen";
 }
 
 // The CPU time, user and system, that the test's children have taken so far,

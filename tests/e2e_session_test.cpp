@@ -22,6 +22,7 @@
 #include "child_process.h"
 #include "file_in_memory.h"
 #include "game_texts.h"
+#include "same_text.h"
 #include "session_checks.h"
 #include "skip_unless.h"
 #include "temporary_file.h"
@@ -219,7 +220,7 @@ TEST(Session, LeavesTheRestOfAFileToTheNextReader) {
     EXPECT_EQ(0, outcome.exit_status);
     EXPECT_EQ(sample.game.out, outcome.out);
     EXPECT_EQ(sample.game.err, outcome.err);
-    EXPECT_TRUE(sample.rest == rest_of(input.get()))
+    EXPECT_TRUE(same_text(sample.rest, rest_of(input.get())))
         << "the rest of the file is not what follows the game's lines";
   }
 }

@@ -26,6 +26,7 @@
 #include "child_process.h"
 #include "game_texts.h"
 #include "message_writes.h"
+#include "same_text.h"
 #include "session_checks.h"
 #include "skip_unless.h"
 #include "temporary_file.h"
@@ -449,8 +450,7 @@ TEST(Terminal, WritesAComplaintOfUpToPipeBufBytesInOneWrite) {
   const child_outcome outcome = finish(terminal->game, "", deadline);
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ(welcome + stopping, outcome.out);
-  EXPECT_TRUE(expected == screen) << "the screen holds " << screen.size()
-                                  << " bytes, not " << expected.size();
+  EXPECT_TRUE(same_text(expected, screen)) << "the screen";
   expect_writes(writes_to_standard_error(trace.contents()), writes);
 }
 

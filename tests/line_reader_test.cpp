@@ -15,6 +15,7 @@
 #include "expect_thrown.h"
 #include "file_in_memory.h"
 #include "pipes.h"
+#include "same_text.h"
 #include "sanitizer_build.h"
 #include "unique_fd.h"
 
@@ -77,7 +78,7 @@ TEST(ReadLine, ReadsLinesAroundEveryStepOfTheBuffer) {
         }
         const unique_fd file = file_holding(input);
         line_reader reader{.fd = file.get()};
-        EXPECT_TRUE(all_lines(reader) == expected);
+        EXPECT_TRUE(same_lines(expected, all_lines(reader)));
       }
     }
   }
@@ -93,7 +94,7 @@ TEST(ReadLine, LeavesNoByteOfALineBehindWhenTheBufferMoves) {
   }
   const unique_fd file = file_holding(input);
   line_reader reader{.fd = file.get()};
-  EXPECT_TRUE(all_lines(reader) == expected);
+  EXPECT_TRUE(same_lines(expected, all_lines(reader)));
 }
 
 TEST(ReadLine, ReadsTheSameLinesWhateverEachReadTakes) {

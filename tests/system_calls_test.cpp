@@ -16,6 +16,7 @@
 #include "expect_thrown.h"
 #include "file_in_memory.h"
 #include "pipes.h"
+#include "same_text.h"
 #include "unique_fd.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST(WriteAll, WritesEveryPartInOrderThroughShortWritesAndWaits) {
   expect_ended_well(reader);
   EXPECT_EQ(0, error);
   const std::string read = contents(drained.get());
-  EXPECT_TRUE(read == first + third + "d\n") << read.size() << " bytes";
+  EXPECT_TRUE(same_text(first + third + "d\n", read));
 }
 
 TEST(WriteAll, ReportsTheFailureOfTheStream) {
