@@ -146,6 +146,7 @@ TEST(Session, QuotesInvalidUtf8AsReplacementCharactersAndNulAsItIs) {
 
 TEST(Session, AsksOnlyNumbersBelowTheLimit) {
   for (const std::uint32_t limit : {2U, 5U}) {
+    SCOPED_TRACE(testing::Message() << "limit " << limit);
     const child_outcome outcome = run_velmora(std::to_string(limit) + "\n" +
                                               repeated("0\n", 2000) + "q\n");
     ASSERT_EQ(0, outcome.exit_status);

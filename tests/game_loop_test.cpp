@@ -136,11 +136,21 @@ TEST(PlayGame, AsksForTheLimitAgainWhenItIsZero) {
 }
 
 TEST(PlayGame, StopsAtTheLimitPromptWithoutAQuestion) {
-  for (const std::string_view input : {"q\n", "", "x\n"}) {
-    memory_streams io(input);
+  const struct {
+    std::string_view input;
+    std::string err;
+  } cases[] = {
+      {"q\n", ""},
+      {"", ""},
+      {"x\n", "x\n" + not_a_number},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(testing::PrintToString(sample.input));
+    memory_streams io(sample.input);
     random_engine engine(1);
     play_game(io.streams(), engine);
     EXPECT_EQ(welcome + stopping, io.out());
+    EXPECT_EQ(sample.err, io.err());
   }
 }
 
