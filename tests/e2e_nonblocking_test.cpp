@@ -194,7 +194,8 @@ std::chrono::duration<double> children_cpu_time() {
 TEST(NonBlocking, SpendsNoTimeWaitingForAStreamThatIsNotReady) {
   // The game sleeps in poll while a stream is not ready: an input that has
   // nothing yet, an output whose reader looks away. A wait that spun would
-  // take as much CPU time as it waits; the game takes far less than half.
+  // take as much CPU time as it waits; the game takes less than a quarter.
+  // The bound only tells a spin from a sleep, and is no speed goal.
   SKIP_UNLESS(test_need::no_wrapper);
   constexpr std::chrono::seconds waited(2);
   const struct {

@@ -182,9 +182,9 @@ TEST(JudgeLine, ReturnsTheDigitsAsAViewIntoTheLine) {
 }
 
 TEST(Complain, QuotesTheRawLineOnAPipeAndOnATerminal) {
-  // Longer than a pipe takes in one write once quoted, so that the complaint
-  // leaves in several pieces: each byte of the first takes three, each ESC
-  // of the second two, each U+200B of the third eight.
+  // Longer than a piece of the quoting (PIPE_BUF, 4096 bytes) once quoted, so
+  // that the complaint leaves in several pieces: each byte of the first
+  // takes three, each ESC of the second two, each U+200B of the third eight.
   const std::string long_invalid = "a" + std::string(3000, '\xFF') + "\n";
   std::string long_invalid_quoted = "a";
   for (int i = 0; i < 3000; ++i) {
