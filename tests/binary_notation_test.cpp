@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The unit tests of binary_notation: numbers written in base 2, and that
+// text read back as the expected answer.
 #include "binary_notation.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The unit tests of game_loop: the numbers drawn, each thread's engine, the
+// messages, and whole games played on streams in memory.
 #include "game_loop.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The unit tests of line_reader: lines read into the one buffer, and what
+// was read past the last line given back.
 #include "line_reader.h"
 
 #include <unistd.h>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The unit tests of number_prompt: a line judged, the digits and numbers
+// read from it, the complaint, and the asking.
 #include "number_prompt.h"
 
 #include <gtest/gtest.h>

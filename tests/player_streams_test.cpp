@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The unit tests of player_streams: the messages written to the player's
+// streams, and the streams ended.
 #include "player_streams.h"
 
 #include <unistd.h>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The unit tests of system_calls: writes and reads that wait for their
+// stream, a failed close, and the failure thrown.
 #include "system_calls.h"
 
 #include <fcntl.h>
