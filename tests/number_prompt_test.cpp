@@ -5,11 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "binary_notation.h"
 #include "memory_streams.h"
 
 namespace {
@@ -181,6 +182,24 @@ TEST(JudgeLine, ReturnsTheDigitsAsAViewIntoTheLine) {
   ASSERT_EQ(line_contents::kind::number, judged.what);
   EXPECT_EQ(line.data() + 3, judged.digits.data());
   EXPECT_EQ(20U, judged.digits.size());
+}
+
+// How a player's line is judged for the number 5: as a number, compared
+// with the expected answer one hundred and one.
+TEST(JudgeLine, ReadsThePlayersAnswersForFive) {
+  const std::optional<std::uint32_t> expected =
+      expected_answer(binary_text(5).view());
+  ASSERT_EQ(101U, expected);
+  for (const std::string_view right :
+       {"101\n", "0101\n", "  101 \t\n", "+101\r\n"}) {
+    EXPECT_EQ(expected, read_number(judge_line(right).digits)) << right;
+  }
+  for (const std::string_view wrong : {"5\n", "110\n", "2\n", "1010\n"}) {
+    const std::optional<std::uint32_t> answer =
+        read_number(judge_line(wrong).digits);
+    ASSERT_TRUE(answer.has_value()) << wrong;
+    EXPECT_NE(*expected, *answer) << wrong;
+  }
 }
 
 TEST(Complain, QuotesTheRawLineOnAPipeAndOnATerminal) {
