@@ -3,7 +3,6 @@
 // take the game's output late or a little at a time: the game waits for each
 // stream, without spending time on the wait, goes on after every short
 // write, and loses nothing.
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>

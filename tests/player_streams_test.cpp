@@ -8,10 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "expect_thrown.h"
 #include "file_in_memory.h"
