@@ -27,7 +27,7 @@ TEST(Memory, JudgesLinesOfAnyLength) {
   const child_outcome junk = run_velmora("1\n" + long_line + "\nq\n");
   EXPECT_EQ(0, junk.exit_status);
   EXPECT_EQ(stopped_at_the_first_question, junk.out);
-  EXPECT_TRUE(same_text(long_line + "\n is not a number!\n", junk.err));
+  EXPECT_TRUE(same_text(long_line + "\n" + not_a_number, junk.err));
 
   // Ten million zeros and a 5: the limit is 5.
   // NOLINTNEXTLINE(bugprone-string-constructor): long on purpose
@@ -153,7 +153,7 @@ TEST(Memory, ComplainsOnceAboutEachOfManyJunkLines) {
   for (int i = 0; i < junk_lines; ++i) {
     const std::string line = "junk " + std::to_string(i) + "\n";
     input += line;
-    err += line + " is not a number!\n";
+    err += line + not_a_number;
   }
   const child_outcome outcome = run_velmora(input + "0\nq\n");
   EXPECT_EQ(0, outcome.exit_status);

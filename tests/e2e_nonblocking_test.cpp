@@ -153,12 +153,12 @@ TEST(NonBlocking, WaitsForATerminalThatIsNotReady) {
     // output: the game finds the terminal full before the player reads.
     for (int answer = 0; answer < 1900; ++answer) {
       burst += answer % 100 == 0 ? "x\n" : "0\n";
-      expected += answer % 100 == 0 ? "x\n is not a number!\n"
-                                    : zero_right + zero_question;
+      expected +=
+          answer % 100 == 0 ? "x\n" + not_a_number : zero_right + zero_question;
     }
     const std::string last = "end" + std::to_string(round) + "\n";
     burst += last;
-    expected += last + " is not a number!\n";
+    expected += last + not_a_number;
     ASSERT_EQ(static_cast<ssize_t>(burst.size()),
               ::write(master, burst.data(), burst.size()));
     // The player looks away while the game writes.
@@ -170,7 +170,7 @@ TEST(NonBlocking, WaitsForATerminalThatIsNotReady) {
   ASSERT_EQ(2, ::write(master, "q\n", 2));
   expected += stopping;
   EXPECT_EQ(read_result::found,
-            read_until(master, screen, "Stopping...\r\n", deadline));
+            read_until(master, screen, on_screen(stopping), deadline));
   const child_outcome outcome = finish(terminal->game, "", deadline);
   EXPECT_FALSE(outcome.timed_out);
   EXPECT_EQ(0, outcome.exit_status);

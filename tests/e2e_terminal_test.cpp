@@ -60,7 +60,7 @@ class TerminalGame : public testing::Test {
     terminal_.emplace(std::move(*started));
     ASSERT_TRUE(shows("numbers:\r\n")) << screen_;
     ASSERT_TRUE(type("1\n"));
-    ASSERT_TRUE(shows("Type 0 in binary\r\n")) << screen_;
+    ASSERT_TRUE(shows(on_screen(zero_question))) << screen_;
   }
 
   // Types `keys` at the terminal. Fails the test, and returns false, when
@@ -335,7 +335,7 @@ void expect_quoted_on_a_terminal(std::span<const quoted_line> table) {
   ASSERT_TRUE(terminal);
   std::string expected;
   for (const quoted_line& sample : table) {
-    expected += sample.on_terminal + " is not a number!\r\n";
+    expected += sample.on_terminal + on_screen(not_a_number);
   }
   // The input fits in its pipe; the screen, which may hold less than the
   // complaints, is read as the game writes them.

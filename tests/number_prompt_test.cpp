@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "binary_notation.h"
+#include "game_texts.h"
 #include "memory_streams.h"
 
 namespace {
@@ -263,7 +264,7 @@ TEST(Complain, QuotesTheRawLineOnAPipeAndOnATerminal) {
       io.streams().err_is_terminal = terminal;
       write_not_a_number(io.streams(), sample.raw_line);
       EXPECT_EQ(std::string(terminal ? sample.on_terminal : sample.on_pipe) +
-                    " is not a number!\n",
+                    not_a_number,
                 io.err())
           << (terminal ? "on a terminal" : "on a pipe");
     }
@@ -274,10 +275,9 @@ TEST(AskNumber, ComplainsAboutEachLineUntilOneHoldsANumber) {
   memory_streams io("abc\n\n-1\n4294967296\n 42 \n99\n");
   EXPECT_EQ(NumberOrStop{42U}, ask_number(io.streams()));
   EXPECT_EQ("", io.out());
-  EXPECT_EQ(
-      "abc\n is not a number!\n\n is not a number!\n-1\n is not a number!\n"
-      "4294967296\n is not a number!\n",
-      io.err());
+  EXPECT_EQ("abc\n" + not_a_number + "\n" + not_a_number + "-1\n" +
+                not_a_number + "4294967296\n" + not_a_number,
+            io.err());
   EXPECT_EQ(NumberOrStop{99U}, ask_number(io.streams()));
 }
 
@@ -286,7 +286,7 @@ TEST(AskNumber, StopsOnAStopWordAndAtTheEndOfInput) {
     SCOPED_TRACE(testing::PrintToString(input));
     memory_streams io(input);
     EXPECT_EQ(NumberOrStop{stop_signal{}}, ask_number(io.streams()));
-    EXPECT_EQ("Stopping...\n", io.out());
+    EXPECT_EQ(stopping, io.out());
   }
 }
 
@@ -295,16 +295,15 @@ TEST(AskNumber, ReadsALastLineWithoutLineFeed) {
   EXPECT_EQ(NumberOrStop{5U}, ask_number(io.streams()));
   memory_streams junk("abc");
   EXPECT_EQ(NumberOrStop{stop_signal{}}, ask_number(junk.streams()));
-  EXPECT_EQ("abc is not a number!\n", junk.err());
-  EXPECT_EQ("Stopping...\n", junk.out());
+  EXPECT_EQ("abc" + not_a_number, junk.err());
+  EXPECT_EQ(stopping, junk.out());
 }
 
 TEST(AskNumber, ComplainsWithTheRepairedLineWhenItIsNotUtf8) {
   memory_streams io("5\xFF\n\xE2\x82\n7\n");
   EXPECT_EQ(NumberOrStop{7U}, ask_number(io.streams()));
-  EXPECT_EQ(
-      "5\xEF\xBF\xBD\n is not a number!\n\xEF\xBF\xBD\n is not a number!\n",
-      io.err());
+  EXPECT_EQ("5\xEF\xBF\xBD\n" + not_a_number + "\xEF\xBF\xBD\n" + not_a_number,
+            io.err());
 }
 
 TEST(AskDigits, ReturnsTheDigitsOfANumberOfAnyLength) {
@@ -315,9 +314,9 @@ TEST(AskDigits, ReturnsTheDigitsOfANumberOfAnyLength) {
             ask_digits(io.streams()));
   EXPECT_EQ(digits_or_stop{"4294967296"sv}, ask_digits(io.streams()));
   EXPECT_EQ(digits_or_stop{"4294967295"sv}, ask_digits(io.streams()));
-  EXPECT_EQ("1e9\n is not a number!\n", io.err());
+  EXPECT_EQ("1e9\n" + not_a_number, io.err());
   EXPECT_EQ(digits_or_stop{stop_signal{}}, ask_digits(io.streams()));
-  EXPECT_EQ("Stopping...\n", io.out());
+  EXPECT_EQ(stopping, io.out());
 }
 
 }  // namespace
