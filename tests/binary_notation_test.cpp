@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
+// The unit tests of binary_notation: numbers written in base 2, and that
+// text read back as the expected answer.
 #include "binary_notation.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
-
-#include "number_prompt.h"
 
 namespace {
 
@@ -71,24 +71,6 @@ TEST(ExpectedAnswer, ExistsExactlyUpTo1023) {
   EXPECT_TRUE(expected_answer(binary_text(highest_with_32_bit_answer).view()));
   EXPECT_FALSE(
       expected_answer(binary_text(highest_with_32_bit_answer + 1).view()));
-}
-
-// How a player's line is judged for the number 5: as a number, compared
-// with the expected answer one hundred and one.
-TEST(ExpectedAnswer, JudgesThePlayersLinesForFive) {
-  const std::optional<std::uint32_t> expected =
-      expected_answer(binary_text(5).view());
-  ASSERT_EQ(101U, expected);
-  for (const std::string_view right :
-       {"101\n", "0101\n", "  101 \t\n", "+101\r\n"}) {
-    EXPECT_EQ(expected, read_number(judge_line(right).digits)) << right;
-  }
-  for (const std::string_view wrong : {"5\n", "110\n", "2\n", "1010\n"}) {
-    const std::optional<std::uint32_t> answer =
-        read_number(judge_line(wrong).digits);
-    ASSERT_TRUE(answer.has_value()) << wrong;
-    EXPECT_NE(*expected, *answer) << wrong;
-  }
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
-#include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>

@@ -186,8 +186,7 @@ struct terminal_game {
 // terminal a child gets.
 struct pseudo_terminal {
   unique_fd master;
-  // Read through std::optional's ->, which Debian 12's cppcheck does not
-  // follow.
+  // Read through std::optional's ->, which cppcheck does not follow.
   // cppcheck-suppress unusedStructMember
   std::string path;
 };

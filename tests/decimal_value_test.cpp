@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The unit tests of decimal_value: decimal numerals read as unsigned 32-bit
+// numbers.
 #include "decimal_value.h"
 
 #include <gtest/gtest.h>

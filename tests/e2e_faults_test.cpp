@@ -115,6 +115,18 @@ TEST(Faults, FailsWhenStandardOutputReachesTheFileSizeLimit) {
                  "velmora: cannot write standard output: File too large\n");
 }
 
+// Checks that strace, whose output is `trace`, made at least one call end
+// as it was told: a game that plays on would pass as well if it never made
+// the call. Otherwise the test fails, and goes on.
+void expect_injected(const temporary_file& trace) {
+  const std::string calls = trace.contents();
+  if (calls.find(" (INJECTED)") == std::string::npos) {
+    ADD_FAILURE() << "strace made no call end as it was told (no \" "
+                     "(INJECTED)\" in its trace); it traced:\n"
+                  << calls.substr(0, 2000);
+  }
+}
+
 // The number, as strace counts the calls of a kind, of the getrandom call
 // that seeds the game's engine: the one that asks for the most bytes, the
 // engine's whole state. The C library's own calls, in the game and in what
@@ -339,12 +351,15 @@ TEST(Faults, EndsWellWhateverACallReturns) {
   };
   for (const call_fault& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));
-    child_process child =
-        start_velmora({.in = sample.streams.in,
-                       .out = sample.streams.out,
-                       .err = sample.streams.err,
-                       .prefix = under_strace(sample.strace_options)});
+    const temporary_file trace;
+    child_process child = start_velmora(
+        {.in = sample.streams.in,
+         .out = sample.streams.out,
+         .err = sample.streams.err,
+         .prefix = under_strace(sample.strace_options, trace.path())});
     const unique_fd idle = take_idle_end(child, sample.idle);
+    // The input is written only once the game has had time to wait for it,
+    // so that the rows on a wait for input find none ready at first.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const child_outcome outcome =
         finish(child, sample.input, clock_type::now() + hang_limit);
@@ -353,6 +368,7 @@ TEST(Faults, EndsWellWhateverACallReturns) {
     if (sample.written) {
       EXPECT_EQ(*sample.written, output.contents());
     }
+    expect_injected(trace);
   }
 }
 
@@ -383,17 +399,20 @@ TEST(Faults, RetriesEveryInterruptedCall) {
       fill << game;
     }
     const std::string call(sample.call);
+    const temporary_file trace;
     const child_outcome outcome = run_velmora(
         "",
         {.in = stream_plan::file(input.path(), O_RDONLY),
          .out = stream_plan::file(output.path(), O_WRONLY | O_TRUNC),
          .err = stream_plan::file(errors.path(), O_WRONLY | O_TRUNC),
          .prefix = under_strace({"-P", sample.path, "-e", "trace=" + call, "-e",
-                                 "inject=" + call + ":error=EINTR:when=1..3"})},
+                                 "inject=" + call + ":error=EINTR:when=1..3"},
+                                trace.path())},
         hang_limit);
     expect_ended(outcome, 0, "");
     EXPECT_EQ(one_turn_output, output.contents());
     EXPECT_EQ(err, errors.contents());
+    expect_injected(trace);
   }
 }
 

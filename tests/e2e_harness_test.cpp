@@ -48,7 +48,7 @@ TEST(Harness, StartsTheGameWithItsStandardStreamsOnly) {
   const unique_fd inherited(::open("/dev/null", O_RDONLY));
   ASSERT_TRUE(inherited);
   child_process child = start_velmora({});
-  const auto deadline = clock_type::now() + std::chrono::seconds(60);
+  const auto deadline = clock_type::now() + hang_limit;
   std::string out;
   ASSERT_EQ(read_result::found,
             read_until(child.from_stdout.get(), out, welcome, deadline));

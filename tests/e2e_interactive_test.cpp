@@ -20,6 +20,7 @@
 #include "game_texts.h"
 #include "interactive_game.h"
 #include "message_writes.h"
+#include "same_text.h"
 #include "session_checks.h"
 
 namespace {
@@ -36,13 +37,10 @@ TEST(Interactive, JudgesRightAndWrongAnswersBelowALimitOf16) {
     const std::string right = binary_of(n);
     if (turn % 2 == 0) {
       game.send(turn % 4 == 0 ? right + "\n" : " 0" + right + " \n");
-      EXPECT_EQ("That's correct! " + std::to_string(n) + " in binary is " +
-                    right + "!\n",
-                game.next_line());
+      EXPECT_EQ(verdict_about(true, n), game.next_line());
     } else {
       game.send(right + "1\n");
-      EXPECT_EQ("Nope! " + std::to_string(n) + " in binary is " + right + "!\n",
-                game.next_line());
+      EXPECT_EQ(verdict_about(false, n), game.next_line());
     }
   }
   game.stop_at_next_question("quit\n", "");
@@ -56,29 +54,27 @@ TEST(Interactive, PlaysNumbersFrom1024OnByTheirDigits) {
   for (int turn = 0; turn < 20; ++turn) {
     const std::uint32_t n = game.question();
     const std::string right = binary_of(n);
-    const std::string in_binary =
-        std::to_string(n) + " in binary is " + right + "!\n";
     switch (turn % 4) {
       case 0:
         game.send(right + "\n");
-        EXPECT_EQ("That's correct! " + in_binary, game.next_line());
+        EXPECT_EQ(verdict_about(true, n), game.next_line());
         break;
       case 1:
         game.send("\t+0000" + right + "\r\n");
-        EXPECT_EQ("That's correct! " + in_binary, game.next_line());
+        EXPECT_EQ(verdict_about(true, n), game.next_line());
         break;
       case 2:
         game.send(std::to_string(n) + "\n");
-        EXPECT_EQ("Nope! " + in_binary, game.next_line());
+        EXPECT_EQ(verdict_about(false, n), game.next_line());
         break;
       default:
         // Longer than 32 bits and still a number, only a wrong one.
         game.send("1" + right + "\n");
-        EXPECT_EQ("Nope! " + in_binary, game.next_line());
+        EXPECT_EQ(verdict_about(false, n), game.next_line());
         break;
     }
   }
-  game.stop_at_next_question("-1\n:q\n", "-1\n is not a number!\n");
+  game.stop_at_next_question("-1\n:q\n", "-1\n" + not_a_number);
 }
 
 // The packets that arrived at `socket` so far.
@@ -175,9 +171,7 @@ TEST(Interactive, SendsEachMessageInOneWrite) {
   for (const std::string& packet : err_packets) {
     err_written += packet;
   }
-  EXPECT_TRUE(err == err_written)
-      << "standard error holds " << err_written.size() << " bytes, not "
-      << err.size();
+  EXPECT_TRUE(same_text(err, err_written)) << "standard error";
   expect_writes(sizes_of(err_packets), writes);
 }
 

@@ -10,12 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 #include "game_texts.h"
+#include "same_text.h"
 #include "session_checks.h"
 #include "skip_unless.h"
 
@@ -27,8 +27,7 @@ TEST(Memory, JudgesLinesOfAnyLength) {
   const child_outcome junk = run_velmora("1\n" + long_line + "\nq\n");
   EXPECT_EQ(0, junk.exit_status);
   EXPECT_EQ(stopped_at_the_first_question, junk.out);
-  EXPECT_TRUE(junk.err == long_line + "\n is not a number!\n")
-      << "standard error holds " << junk.err.size() << " bytes";
+  EXPECT_TRUE(same_text(long_line + "\n" + not_a_number, junk.err));
 
   // Ten million zeros and a 5: the limit is 5.
   // NOLINTNEXTLINE(bugprone-string-constructor): long on purpose
@@ -66,9 +65,7 @@ TEST(Memory, JudgesALongLineInLittleMoreThanTwiceItsLength) {
       hang_limit);
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ(stopped_at_the_first_question, outcome.out);
-  EXPECT_TRUE(outcome.err == line + "\n" + not_a_number)
-      << "standard error holds " << outcome.err.size()
-      << " bytes: " << outcome.err.substr(0, 100);
+  EXPECT_TRUE(same_text(line + "\n" + not_a_number, outcome.err));
 }
 
 TEST(Memory, KeepsOnlyTheLongestLineInMemory) {
@@ -83,9 +80,7 @@ TEST(Memory, KeepsOnlyTheLongestLineInMemory) {
                   {.address_space_limit = std::size_t{64} << 20U}, hang_limit);
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ(stopped_at_the_first_question, outcome.out);
-  EXPECT_TRUE(outcome.err == err)
-      << "standard error holds " << outcome.err.size() << " bytes, not "
-      << err.size() << ": " << outcome.err.substr(outcome.err.size() - 40);
+  EXPECT_TRUE(same_text(err, outcome.err));
 }
 
 TEST(Memory, PlaysOrSaysSoUnderEveryAddressSpaceLimit) {
@@ -108,7 +103,8 @@ TEST(Memory, PlaysOrSaysSoUnderEveryAddressSpaceLimit) {
   };
   constexpr std::size_t page = 4096;
   std::size_t too_small = 64 * page;
-  std::size_t enough = std::size_t{256} << 20U;
+  const std::size_t plays_for_sure = std::size_t{256} << 20U;
+  std::size_t enough = plays_for_sure;
   ASSERT_FALSE(started(play_within(too_small)));
   ASSERT_EQ(played, play_within(enough).out);
   while (enough - too_small > page) {
@@ -119,9 +115,13 @@ TEST(Memory, PlaysOrSaysSoUnderEveryAddressSpaceLimit) {
       too_small = middle;
     }
   }
+  // The game played within plays_for_sure above, so 32 plays in a row come
+  // by the 32nd page beyond it, if the game plays as often as it should.
+  const std::size_t last = plays_for_sure + 32 * page;
   int plays_in_a_row = 0;
   int out_of_memory = 0;
-  for (std::size_t limit = enough; plays_in_a_row < 32; limit += page) {
+  for (std::size_t limit = enough; plays_in_a_row < 32 && limit < last;
+       limit += page) {
     SCOPED_TRACE(testing::Message() << limit / 1024 << " KiB");
     const child_outcome outcome = play_within(limit);
     ASSERT_FALSE(outcome.timed_out);
@@ -138,6 +138,8 @@ TEST(Memory, PlaysOrSaysSoUnderEveryAddressSpaceLimit) {
     ASSERT_EQ(0, plays_in_a_row) << "plays, then runs out with more memory";
     ++out_of_memory;
   }
+  ASSERT_EQ(32, plays_in_a_row)
+      << "no 32 plays in a row below " << last / 1024 << " KiB";
   std::printf(
       "the game starts from %zu KiB, says it is out of memory %d "
       "times, then plays\n",
@@ -151,14 +153,12 @@ TEST(Memory, ComplainsOnceAboutEachOfManyJunkLines) {
   for (int i = 0; i < junk_lines; ++i) {
     const std::string line = "junk " + std::to_string(i) + "\n";
     input += line;
-    err += line + " is not a number!\n";
+    err += line + not_a_number;
   }
   const child_outcome outcome = run_velmora(input + "0\nq\n");
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ(one_turn_output, outcome.out);
-  EXPECT_TRUE(outcome.err == err)
-      << "standard error holds " << outcome.err.size() << " bytes, not "
-      << err.size();
+  EXPECT_TRUE(same_text(err, outcome.err));
 }
 
 }  // namespace

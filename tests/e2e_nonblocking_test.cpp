@@ -3,7 +3,6 @@
 // take the game's output late or a little at a time: the game waits for each
 // stream, without spending time on the wait, goes on after every short
 // write, and loses nothing.
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 
 #include "child_process.h"
 #include "game_texts.h"
+#include "same_text.h"
 #include "session_checks.h"
 #include "skip_unless.h"
 #include "terminal_screen.h"
@@ -123,13 +123,9 @@ TEST(NonBlocking, LosesNothingOnPipesThatAreNotReady) {
         std::chrono::milliseconds(300));
     EXPECT_FALSE(outcome.timed_out);
     EXPECT_EQ(0, outcome.exit_status);
-    EXPECT_TRUE(outcome.out == sample.game.out)
-        << "standard output holds " << outcome.out.size() << " bytes, not "
-        << sample.game.out.size()
-        << "; standard error: " << outcome.err.substr(0, 200);
-    EXPECT_TRUE(outcome.err == sample.game.err)
-        << "standard error holds " << outcome.err.size() << " bytes, not "
-        << sample.game.err.size();
+    EXPECT_TRUE(same_text(sample.game.out, outcome.out))
+        << "standard output; standard error: " << outcome.err.substr(0, 200);
+    EXPECT_TRUE(same_text(sample.game.err, outcome.err)) << "standard error";
   }
 }
 
@@ -157,12 +153,12 @@ TEST(NonBlocking, WaitsForATerminalThatIsNotReady) {
     // output: the game finds the terminal full before the player reads.
     for (int answer = 0; answer < 1900; ++answer) {
       burst += answer % 100 == 0 ? "x\n" : "0\n";
-      expected += answer % 100 == 0 ? "x\n is not a number!\n"
-                                    : zero_right + zero_question;
+      expected +=
+          answer % 100 == 0 ? "x\n" + not_a_number : zero_right + zero_question;
     }
     const std::string last = "end" + std::to_string(round) + "\n";
     burst += last;
-    expected += last + " is not a number!\n";
+    expected += last + not_a_number;
     ASSERT_EQ(static_cast<ssize_t>(burst.size()),
               ::write(master, burst.data(), burst.size()));
     // The player looks away while the game writes.
@@ -174,13 +170,11 @@ TEST(NonBlocking, WaitsForATerminalThatIsNotReady) {
   ASSERT_EQ(2, ::write(master, "q\n", 2));
   expected += stopping;
   EXPECT_EQ(read_result::found,
-            read_until(master, screen, "Stopping...\r\n", deadline));
+            read_until(master, screen, on_screen(stopping), deadline));
   const child_outcome outcome = finish(terminal->game, "", deadline);
   EXPECT_FALSE(outcome.timed_out);
   EXPECT_EQ(0, outcome.exit_status);
-  EXPECT_TRUE(on_screen(expected) == screen)
-      << "the screen holds " << screen.size() << " bytes, not "
-      << on_screen(expected).size();
+  EXPECT_TRUE(same_text(on_screen(expected), screen)) << "the screen";
 }
 
 // The CPU time, user and system, that the test's children have taken so far,
@@ -199,7 +193,8 @@ std::chrono::duration<double> children_cpu_time() {
 TEST(NonBlocking, SpendsNoTimeWaitingForAStreamThatIsNotReady) {
   // The game sleeps in poll while a stream is not ready: an input that has
   // nothing yet, an output whose reader looks away. A wait that spun would
-  // take as much CPU time as it waits; the game takes far less than half.
+  // take as much CPU time as it waits; the game takes less than a quarter.
+  // The bound only tells a spin from a sleep, and is no speed goal.
   SKIP_UNLESS(test_need::no_wrapper);
   constexpr std::chrono::seconds waited(2);
   const struct {

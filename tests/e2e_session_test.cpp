@@ -22,6 +22,7 @@
 #include "child_process.h"
 #include "file_in_memory.h"
 #include "game_texts.h"
+#include "same_text.h"
 #include "session_checks.h"
 #include "skip_unless.h"
 #include "temporary_file.h"
@@ -43,7 +44,7 @@ TEST(Session, JudgesAnswersAtLimitOne) {
       {"a stop word as an answer gets no verdict", "1\nexit\n",
        stopped_at_the_first_question, ""},
       {"lines ended by a carriage return", "1\r\n0\r\nx\r\nstop\r\n",
-       one_turn_output, "x\r\n is not a number!\n"},
+       one_turn_output, "x\r\n" + not_a_number},
   };
   for (const session_case& sample : cases) {
     expect_session(sample);
@@ -95,7 +96,7 @@ TEST(Session, ComplainsAboutEachLineThatIsNeitherNumberNorStopWord) {
   std::string err;
   for (const std::string& line : junk) {
     input += line;
-    err += line + " is not a number!\n";
+    err += line + not_a_number;
   }
   input += "0\nq\n";
   // The question is not repeated, and the answer after the complaints is
@@ -106,8 +107,7 @@ TEST(Session, ComplainsAboutEachLineThatIsNeitherNumberNorStopWord) {
 TEST(Session, RefusesALimitOfZeroAndAsksAgain) {
   expect_session({"a limit of 0 is refused and asked again without the welcome",
                   "0\n000\n1\nq\n", stopped_at_the_first_question,
-                  "The upward limit must be at least 1!\n"
-                  "The upward limit must be at least 1!\n"});
+                  limit_too_low + limit_too_low});
 }
 
 TEST(Session, StopsAtTheEndOfTheInput) {
@@ -116,10 +116,10 @@ TEST(Session, StopsAtTheEndOfTheInput) {
       {"end of input at the answer prompt", "1\n",
        stopped_at_the_first_question, ""},
       {"end of input after complaints", "1\nx\n", stopped_at_the_first_question,
-       "x\n is not a number!\n"},
+       "x\n" + not_a_number},
       {"a last answer without a line feed", "1\n0", one_turn_output, ""},
       {"a last complaint without a line feed", "abc", welcome + stopping,
-       "abc is not a number!\n"},
+       "abc" + not_a_number},
   };
   for (const session_case& sample : cases) {
     expect_session(sample);
@@ -131,12 +131,11 @@ TEST(Session, QuotesInvalidUtf8AsReplacementCharactersAndNulAsItIs) {
       {"one U+FFFD for each maximal ill-formed subpart",
        "\xC0\xAF\n1\n\xE2\x82\n0\xFF\n\x80q\nq\n",
        stopped_at_the_first_question,
-       "\xEF\xBF\xBD\xEF\xBF\xBD\n is not a number!\n"
-       "\xEF\xBF\xBD\n is not a number!\n"
-       "0\xEF\xBF\xBD\n is not a number!\n"
-       "\xEF\xBF\xBDq\n is not a number!\n"},
+       "\xEF\xBF\xBD\xEF\xBF\xBD\n" + not_a_number + "\xEF\xBF\xBD\n" +
+           not_a_number + "0\xEF\xBF\xBD\n" + not_a_number + "\xEF\xBF\xBDq\n" +
+           not_a_number},
       {"NUL bytes are quoted", "1\n\0\n0\0\n0\nq\n"s, one_turn_output,
-       "\0\n is not a number!\n0\0\n is not a number!\n"s},
+       "\0\n"s + not_a_number + "0\0\n"s + not_a_number},
   };
   for (const session_case& sample : cases) {
     expect_session(sample);
@@ -145,6 +144,7 @@ TEST(Session, QuotesInvalidUtf8AsReplacementCharactersAndNulAsItIs) {
 
 TEST(Session, AsksOnlyNumbersBelowTheLimit) {
   for (const std::uint32_t limit : {2U, 5U}) {
+    SCOPED_TRACE(testing::Message() << "limit " << limit);
     const child_outcome outcome = run_velmora(std::to_string(limit) + "\n" +
                                               repeated("0\n", 2000) + "q\n");
     ASSERT_EQ(0, outcome.exit_status);
@@ -219,7 +219,7 @@ TEST(Session, LeavesTheRestOfAFileToTheNextReader) {
     EXPECT_EQ(0, outcome.exit_status);
     EXPECT_EQ(sample.game.out, outcome.out);
     EXPECT_EQ(sample.game.err, outcome.err);
-    EXPECT_TRUE(sample.rest == rest_of(input.get()))
+    EXPECT_TRUE(same_text(sample.rest, rest_of(input.get())))
         << "the rest of the file is not what follows the game's lines";
   }
 }

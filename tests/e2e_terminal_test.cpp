@@ -26,6 +26,7 @@
 #include "child_process.h"
 #include "game_texts.h"
 #include "message_writes.h"
+#include "same_text.h"
 #include "session_checks.h"
 #include "skip_unless.h"
 #include "temporary_file.h"
@@ -59,7 +60,7 @@ class TerminalGame : public testing::Test {
     terminal_.emplace(std::move(*started));
     ASSERT_TRUE(shows("numbers:\r\n")) << screen_;
     ASSERT_TRUE(type("1\n"));
-    ASSERT_TRUE(shows("Type 0 in binary\r\n")) << screen_;
+    ASSERT_TRUE(shows(on_screen(zero_question))) << screen_;
   }
 
   // Types `keys` at the terminal. Fails the test, and returns false, when
@@ -306,8 +307,7 @@ const quoted_line invisible_lines[] = {
 
 // Lines of a complaint longer than PIPE_BUF bytes, quoted in pieces: a mark
 // that starts the second piece goes on a letter that ends the first, and is
-// shown after a form that ends it, as in a line written whole. (Two such
-// lines are as much as the terminal holds unread.)
+// shown after a form that ends it, as in a line written whole.
 const quoted_line piece_lines[] = {
     {std::string(PIPE_BUF - 1, 'e') + "\u0301\n",
      std::string(PIPE_BUF - 1, 'e') + "\u0301\r\n",
@@ -335,18 +335,23 @@ void expect_quoted_on_a_terminal(std::span<const quoted_line> table) {
   ASSERT_TRUE(terminal);
   std::string expected;
   for (const quoted_line& sample : table) {
-    expected += sample.on_terminal + " is not a number!\r\n";
+    expected += sample.on_terminal + on_screen(not_a_number);
   }
-  const child_outcome outcome =
-      finish(terminal->game, input_of(table), clock_type::now() + hang_limit);
-  EXPECT_EQ(0, outcome.exit_status);
-  EXPECT_EQ(welcome + stopping, outcome.out);
-  // The game is over: the screen holds all it will hold.
+  // The input fits in its pipe; the screen, which may hold less than the
+  // complaints, is read as the game writes them.
+  const auto deadline = clock_type::now() + hang_limit;
+  const std::string input = input_of(table);
+  unique_fd& to_game = terminal->game.to_stdin;
+  EXPECT_EQ(static_cast<ssize_t>(input.size()),
+            ::write(to_game.get(), input.data(), input.size()));
+  to_game.reset();
   std::string screen;
   EXPECT_EQ(read_result::found,
-            read_until(terminal->master.get(), screen, expected,
-                       clock_type::now() + std::chrono::seconds(5)));
-  EXPECT_EQ(expected, screen);
+            read_until(terminal->master.get(), screen, expected, deadline));
+  const child_outcome outcome = finish(terminal->game, "", deadline);
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_EQ(welcome + stopping, outcome.out);
+  EXPECT_TRUE(same_text(expected, screen)) << "the screen";
 }
 
 // Plays `table` on pipes, and checks standard error byte for byte.
@@ -449,8 +454,7 @@ TEST(Terminal, WritesAComplaintOfUpToPipeBufBytesInOneWrite) {
   const child_outcome outcome = finish(terminal->game, "", deadline);
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_EQ(welcome + stopping, outcome.out);
-  EXPECT_TRUE(expected == screen) << "the screen holds " << screen.size()
-                                  << " bytes, not " << expected.size();
+  EXPECT_TRUE(same_text(expected, screen)) << "the screen";
   expect_writes(writes_to_standard_error(trace.contents()), writes);
 }
 

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
+// The unit tests of game_loop: the numbers drawn, each thread's engine, the
+// messages, and whole games played on streams in memory.
 #include "game_loop.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -123,7 +125,7 @@ TEST(PlayGame, PlaysTurnsUntilAStopWord) {
   random_engine engine(7);
   play_game(io.streams(), engine);
   EXPECT_EQ(right_wrong_stop(numbers), io.out());
-  EXPECT_EQ("abc\n is not a number!\n", io.err());
+  EXPECT_EQ("abc\n" + not_a_number, io.err());
 }
 
 TEST(PlayGame, AsksForTheLimitAgainWhenItIsZero) {
@@ -136,11 +138,21 @@ TEST(PlayGame, AsksForTheLimitAgainWhenItIsZero) {
 }
 
 TEST(PlayGame, StopsAtTheLimitPromptWithoutAQuestion) {
-  for (const std::string_view input : {"q\n", "", "x\n"}) {
-    memory_streams io(input);
+  const struct {
+    std::string_view input;
+    std::string err;
+  } cases[] = {
+      {"q\n", ""},
+      {"", ""},
+      {"x\n", "x\n" + not_a_number},
+  };
+  for (const auto& sample : cases) {
+    SCOPED_TRACE(testing::PrintToString(sample.input));
+    memory_streams io(sample.input);
     random_engine engine(1);
     play_game(io.streams(), engine);
     EXPECT_EQ(welcome + stopping, io.out());
+    EXPECT_EQ(sample.err, io.err());
   }
 }
 
@@ -198,7 +210,7 @@ TEST(PlayGame, TakesAnswersAbove4294967295OnlyFrom1024On) {
     expected += stopping;
     EXPECT_EQ(expected, io.out());
     if (within_32_bits) {
-      EXPECT_EQ("4294967296\n is not a number!\n", io.err());
+      EXPECT_EQ("4294967296\n" + not_a_number, io.err());
     } else {
       EXPECT_EQ("", io.err());
     }
@@ -221,20 +233,20 @@ TEST(PlayGame, StartsAMessageOnAScreenLineOfItsOwnAfterALineEndedByCtrlD) {
     std::string err;
   } cases[] = {
       {"a complaint", "abc", true, true, true, welcome + stopping,
-       "\nabc is not a number!\n"},
+       "\nabc" + not_a_number},
       {"a complaint to a file, then the stop", "abc", true, true, false,
-       welcome + "\n" + stopping, "abc is not a number!\n"},
+       welcome + "\n" + stopping, "abc" + not_a_number},
       {"a verdict", "1\n0", true, true, true,
        asked + "\n" + right + zero_question + stopping, ""},
       {"a question after the limit", "1", true, true, true,
        welcome + "\n" + zero_question + stopping, ""},
       {"the stop", "1\nq", true, true, true, asked + "\n" + stopping, ""},
       {"a line ended by Enter", "1\nabc\nq\n", true, true, true,
-       asked + stopping, "abc\n is not a number!\n"},
+       asked + stopping, "abc\n" + not_a_number},
       {"input from a pipe", "1\nabc", false, true, true, asked + stopping,
-       "abc is not a number!\n"},
+       "abc" + not_a_number},
       {"output and error to files", "1\nabc", true, false, false,
-       asked + stopping, "abc is not a number!\n"},
+       asked + stopping, "abc" + not_a_number},
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(std::string(sample.name));

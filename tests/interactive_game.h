@@ -17,7 +17,8 @@ class interactive_game {
   interactive_game(const interactive_game&) = delete;
   interactive_game& operator=(const interactive_game&) = delete;
 
-  // The next line of standard output, line feed included; "" on a timeout.
+  // The next line of standard output, line feed included; "" when no whole
+  // line comes by the deadline.
   std::string next_line();
   // Writes `text` to the game's standard input at once. Fails the test, and
   // returns false, when the game does not take it whole.

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The unit tests of line_reader: lines read into the one buffer, and what
+// was read past the last line given back.
 #include "line_reader.h"
 
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include "expect_thrown.h"
 #include "file_in_memory.h"
 #include "pipes.h"
+#include "same_text.h"
 #include "sanitizer_build.h"
 #include "unique_fd.h"
 
@@ -77,7 +80,7 @@ TEST(ReadLine, ReadsLinesAroundEveryStepOfTheBuffer) {
         }
         const unique_fd file = file_holding(input);
         line_reader reader{.fd = file.get()};
-        EXPECT_TRUE(all_lines(reader) == expected);
+        EXPECT_TRUE(same_lines(expected, all_lines(reader)));
       }
     }
   }
@@ -93,7 +96,7 @@ TEST(ReadLine, LeavesNoByteOfALineBehindWhenTheBufferMoves) {
   }
   const unique_fd file = file_holding(input);
   line_reader reader{.fd = file.get()};
-  EXPECT_TRUE(all_lines(reader) == expected);
+  EXPECT_TRUE(same_lines(expected, all_lines(reader)));
 }
 
 TEST(ReadLine, ReadsTheSameLinesWhateverEachReadTakes) {

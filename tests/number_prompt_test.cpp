@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
+// The unit tests of number_prompt: a line judged, the digits and numbers
+// read from it, the complaint, and the asking.
 #include "number_prompt.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "binary_notation.h"
+#include "game_texts.h"
 #include "memory_streams.h"
 
 namespace {
@@ -181,10 +185,28 @@ TEST(JudgeLine, ReturnsTheDigitsAsAViewIntoTheLine) {
   EXPECT_EQ(20U, judged.digits.size());
 }
 
+// How a player's line is judged for the number 5: as a number, compared
+// with the expected answer one hundred and one.
+TEST(JudgeLine, ReadsThePlayersAnswersForFive) {
+  const std::optional<std::uint32_t> expected =
+      expected_answer(binary_text(5).view());
+  ASSERT_EQ(101U, expected);
+  for (const std::string_view right :
+       {"101\n", "0101\n", "  101 \t\n", "+101\r\n"}) {
+    EXPECT_EQ(expected, read_number(judge_line(right).digits)) << right;
+  }
+  for (const std::string_view wrong : {"5\n", "110\n", "2\n", "1010\n"}) {
+    const std::optional<std::uint32_t> answer =
+        read_number(judge_line(wrong).digits);
+    ASSERT_TRUE(answer.has_value()) << wrong;
+    EXPECT_NE(*expected, *answer) << wrong;
+  }
+}
+
 TEST(Complain, QuotesTheRawLineOnAPipeAndOnATerminal) {
-  // Longer than a pipe takes in one write once quoted, so that the complaint
-  // leaves in several pieces: each byte of the first takes three, each ESC
-  // of the second two, each U+200B of the third eight.
+  // Longer than a piece of the quoting (PIPE_BUF, 4096 bytes) once quoted, so
+  // that the complaint leaves in several pieces: each byte of the first
+  // takes three, each ESC of the second two, each U+200B of the third eight.
   const std::string long_invalid = "a" + std::string(3000, '\xFF') + "\n";
   std::string long_invalid_quoted = "a";
   for (int i = 0; i < 3000; ++i) {
@@ -242,7 +264,7 @@ TEST(Complain, QuotesTheRawLineOnAPipeAndOnATerminal) {
       io.streams().err_is_terminal = terminal;
       write_not_a_number(io.streams(), sample.raw_line);
       EXPECT_EQ(std::string(terminal ? sample.on_terminal : sample.on_pipe) +
-                    " is not a number!\n",
+                    not_a_number,
                 io.err())
           << (terminal ? "on a terminal" : "on a pipe");
     }
@@ -253,10 +275,9 @@ TEST(AskNumber, ComplainsAboutEachLineUntilOneHoldsANumber) {
   memory_streams io("abc\n\n-1\n4294967296\n 42 \n99\n");
   EXPECT_EQ(NumberOrStop{42U}, ask_number(io.streams()));
   EXPECT_EQ("", io.out());
-  EXPECT_EQ(
-      "abc\n is not a number!\n\n is not a number!\n-1\n is not a number!\n"
-      "4294967296\n is not a number!\n",
-      io.err());
+  EXPECT_EQ("abc\n" + not_a_number + "\n" + not_a_number + "-1\n" +
+                not_a_number + "4294967296\n" + not_a_number,
+            io.err());
   EXPECT_EQ(NumberOrStop{99U}, ask_number(io.streams()));
 }
 
@@ -265,7 +286,7 @@ TEST(AskNumber, StopsOnAStopWordAndAtTheEndOfInput) {
     SCOPED_TRACE(testing::PrintToString(input));
     memory_streams io(input);
     EXPECT_EQ(NumberOrStop{stop_signal{}}, ask_number(io.streams()));
-    EXPECT_EQ("Stopping...\n", io.out());
+    EXPECT_EQ(stopping, io.out());
   }
 }
 
@@ -274,16 +295,15 @@ TEST(AskNumber, ReadsALastLineWithoutLineFeed) {
   EXPECT_EQ(NumberOrStop{5U}, ask_number(io.streams()));
   memory_streams junk("abc");
   EXPECT_EQ(NumberOrStop{stop_signal{}}, ask_number(junk.streams()));
-  EXPECT_EQ("abc is not a number!\n", junk.err());
-  EXPECT_EQ("Stopping...\n", junk.out());
+  EXPECT_EQ("abc" + not_a_number, junk.err());
+  EXPECT_EQ(stopping, junk.out());
 }
 
 TEST(AskNumber, ComplainsWithTheRepairedLineWhenItIsNotUtf8) {
   memory_streams io("5\xFF\n\xE2\x82\n7\n");
   EXPECT_EQ(NumberOrStop{7U}, ask_number(io.streams()));
-  EXPECT_EQ(
-      "5\xEF\xBF\xBD\n is not a number!\n\xEF\xBF\xBD\n is not a number!\n",
-      io.err());
+  EXPECT_EQ("5\xEF\xBF\xBD\n" + not_a_number + "\xEF\xBF\xBD\n" + not_a_number,
+            io.err());
 }
 
 TEST(AskDigits, ReturnsTheDigitsOfANumberOfAnyLength) {
@@ -294,9 +314,9 @@ TEST(AskDigits, ReturnsTheDigitsOfANumberOfAnyLength) {
             ask_digits(io.streams()));
   EXPECT_EQ(digits_or_stop{"4294967296"sv}, ask_digits(io.streams()));
   EXPECT_EQ(digits_or_stop{"4294967295"sv}, ask_digits(io.streams()));
-  EXPECT_EQ("1e9\n is not a number!\n", io.err());
+  EXPECT_EQ("1e9\n" + not_a_number, io.err());
   EXPECT_EQ(digits_or_stop{stop_signal{}}, ask_digits(io.streams()));
-  EXPECT_EQ("Stopping...\n", io.out());
+  EXPECT_EQ(stopping, io.out());
 }
 
 }  // namespace

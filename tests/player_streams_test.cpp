@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The unit tests of player_streams: the messages written to the player's
+// streams, and the streams ended.
 #include "player_streams.h"
 
 #include <unistd.h>
@@ -6,10 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "expect_thrown.h"
 #include "file_in_memory.h"

@@ -8,17 +8,14 @@
 #include <cstddef>
 
 #include "game_texts.h"
+#include "same_text.h"
 
 void expect_session(const session_case& sample) {
   SCOPED_TRACE(std::string(sample.name));
   const child_outcome outcome = run_velmora(sample.input);
   EXPECT_FALSE(outcome.timed_out);
-  EXPECT_TRUE(sample.out == outcome.out)
-      << "standard output:\n"
-      << testing::PrintToString(outcome.out.substr(0, 400));
-  EXPECT_TRUE(sample.err == outcome.err)
-      << "standard error:\n"
-      << testing::PrintToString(outcome.err.substr(0, 400));
+  EXPECT_TRUE(same_text(sample.out, outcome.out)) << "standard output";
+  EXPECT_TRUE(same_text(sample.err, outcome.err)) << "standard error";
   EXPECT_EQ(0, outcome.exit_status);
 }
 

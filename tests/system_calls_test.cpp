@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The unit tests of system_calls: writes and reads that wait for their
+// stream, a failed close, and the failure thrown.
 #include "system_calls.h"
 
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include "expect_thrown.h"
 #include "file_in_memory.h"
 #include "pipes.h"
+#include "same_text.h"
 #include "unique_fd.h"
 
 namespace {
@@ -56,7 +59,7 @@ TEST(WriteAll, WritesEveryPartInOrderThroughShortWritesAndWaits) {
   expect_ended_well(reader);
   EXPECT_EQ(0, error);
   const std::string read = contents(drained.get());
-  EXPECT_TRUE(read == first + third + "d\n") << read.size() << " bytes";
+  EXPECT_TRUE(same_text(first + third + "d\n", read));
 }
 
 TEST(WriteAll, ReportsTheFailureOfTheStream) {

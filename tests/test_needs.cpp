@@ -45,11 +45,13 @@ const std::optional<std::string>& why_strace_cannot_trace() {
     if (outcome.exit_status == 0) {
       return std::nullopt;
     }
-    const std::string said = outcome.err.substr(0, outcome.err.find('\n'));
-    return "strace cannot trace a program here (is ptrace forbidden?): " +
-           (said.empty()
-                ? "it ended with status " + std::to_string(outcome.exit_status)
-                : said);
+    std::string said = outcome.err.substr(0, outcome.err.find('\n'));
+    if (outcome.timed_out) {
+      said = "it did not end";
+    } else if (said.empty()) {
+      said = "it ended with status " + std::to_string(outcome.exit_status);
+    }
+    return "strace cannot trace a program here (is ptrace forbidden?): " + said;
   }();
   return why;
 }
