@@ -98,7 +98,7 @@ TEST(ReadDigits, AcceptsAnyLengthAndDropsLeadingZeros) {
 }
 
 TEST(StopWords, MatchExactlyAndCaseSensitively) {
-  for (const std::string_view word : {"quit", ":q", "q", "stop", "exit"}) {
+  for (const std::string_view word : stop_word_texts) {
     EXPECT_TRUE(is_stop_word(word)) << word;
   }
   for (const std::string_view word :

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The unit tests of the UTF-8 text: its checking, its quoting for a pipe and
+// for a terminal, the kind of each code point on a terminal against
+// Unicode's own data, and the trimming of white space.
 #include "utf8_text.h"
 
 #include <gtest/gtest.h>
