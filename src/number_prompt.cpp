@@ -80,14 +80,6 @@ std::optional<std::string_view> read_digits(std::string_view text) {
   return significant;
 }
 
-std::optional<std::uint32_t> read_number(std::string_view text) {
-  const std::optional<std::string_view> digits = read_digits(text);
-  if (!digits) {
-    return std::nullopt;
-  }
-  return decimal_value(*digits);
-}
-
 bool is_stop_word(std::string_view text) {
   return std::find(stop_words.begin(), stop_words.end(), text) !=
          stop_words.end();

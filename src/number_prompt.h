@@ -37,10 +37,6 @@ inline constexpr std::string_view complaint_suffix = " is not a number!\n";
 // their leading zeros ("0" for zero), as a view into `text`.
 std::optional<std::string_view> read_digits(std::string_view text);
 
-// Reads `text` as an unsigned 32-bit decimal number, by the rules of
-// read_digits; a value above 4294967295 is not a number (decimal_value).
-std::optional<std::uint32_t> read_number(std::string_view text);
-
 bool is_stop_word(std::string_view text);
 
 // What a line holds, judged from its bytes alone.

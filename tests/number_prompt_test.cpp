@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "binary_notation.h"
+#include "decimal_value.h"
 #include "game_texts.h"
 #include "memory_streams.h"
 
@@ -23,7 +24,14 @@ struct number_case {
   std::optional<std::uint32_t> value;
 };
 
-TEST(ReadNumber, FollowsTheDecimalRules) {
+// The number that `text` holds for ask_number: its digits (read_digits),
+// read as a 32-bit value (decimal_value).
+std::optional<std::uint32_t> number_in(std::string_view text) {
+  const std::optional<std::string_view> digits = read_digits(text);
+  return digits ? decimal_value(*digits) : std::nullopt;
+}
+
+TEST(NumberIn, FollowsTheDecimalRules) {
   const number_case cases[] = {
       {"42", 42},
       {"+42", 42},
@@ -64,7 +72,7 @@ TEST(ReadNumber, FollowsTheDecimalRules) {
   };
   for (const number_case& sample : cases) {
     SCOPED_TRACE(testing::PrintToString(sample.text));
-    EXPECT_EQ(sample.value, read_number(sample.text));
+    EXPECT_EQ(sample.value, number_in(sample.text));
   }
 }
 
@@ -193,11 +201,11 @@ TEST(JudgeLine, ReadsThePlayersAnswersForFive) {
   ASSERT_EQ(101U, expected);
   for (const std::string_view right :
        {"101\n", "0101\n", "  101 \t\n", "+101\r\n"}) {
-    EXPECT_EQ(expected, read_number(judge_line(right).digits)) << right;
+    EXPECT_EQ(expected, decimal_value(judge_line(right).digits)) << right;
   }
   for (const std::string_view wrong : {"5\n", "110\n", "2\n", "1010\n"}) {
     const std::optional<std::uint32_t> answer =
-        read_number(judge_line(wrong).digits);
+        decimal_value(judge_line(wrong).digits);
     ASSERT_TRUE(answer.has_value()) << wrong;
     EXPECT_NE(*expected, *answer) << wrong;
   }

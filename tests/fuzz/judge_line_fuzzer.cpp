@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "decimal_value.h"
 #include "game_texts.h"
 #include "memory_streams.h"
 #include "number_prompt.h"
@@ -210,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                 contents.digits.data() + contents.digits.size() <=
                     raw_line.data() + raw_line.size(),
             "the digits are a view into the line");
-    const std::optional<std::uint32_t> value = read_number(contents.digits);
+    const std::optional<std::uint32_t> value = decimal_value(contents.digits);
     if (reading->value <= 0xFFFFFFFFU) {
       require(value == static_cast<std::uint32_t>(reading->value),
               "a 32-bit number is read with its value");
