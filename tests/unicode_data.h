@@ -53,6 +53,27 @@ inline std::optional<std::pair<int, int>> title_version(
   return version_of(line.substr(title.size()));
 }
 
+// Opens `name`.txt in VELMORA_UNICODE_DATA_DIR, a data file whose first
+// line is its title, and reads that line. Returns nullopt, with the reason
+// in `why`, when the file is missing or is of a version before 15.0.
+inline std::optional<std::ifstream> open_data_file(const std::string& name,
+                                                   std::string& why) {
+  const std::string folder = VELMORA_UNICODE_DATA_DIR;
+  std::ifstream file(folder + "/" + name + ".txt");
+  if (!file) {
+    why = "no " + name + ".txt in " + folder +
+          " (Debian's package unicode-data has it)";
+    return std::nullopt;
+  }
+  std::string title;
+  std::getline(file, title);
+  if (title_version(title, name).value_or(std::pair(0, 0)) < std::pair(15, 0)) {
+    why = "the Unicode data in " + folder + " is older than 15.0: " + title;
+    return std::nullopt;
+  }
+  return file;
+}
+
 inline std::string trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   const std::size_t last = text.find_last_not_of(' ');
@@ -70,11 +91,14 @@ inline std::optional<general_categories> unicode_15_categories(
     std::string& why) {
   using namespace unicode_data_detail;
   const std::string folder = VELMORA_UNICODE_DATA_DIR;
-  std::ifstream ages(folder + "/DerivedAge.txt");
+  std::optional<std::ifstream> ages = open_data_file("DerivedAge", why);
+  if (!ages) {
+    return std::nullopt;
+  }
   std::ifstream data(folder + "/UnicodeData.txt");
-  if (!ages || !data) {
-    why = "no UnicodeData.txt and DerivedAge.txt in " + folder +
-          " (Debian's package unicode-data has them)";
+  if (!data) {
+    why = "no UnicodeData.txt in " + folder +
+          " (Debian's package unicode-data has it)";
     return std::nullopt;
   }
   constexpr std::size_t code_points = 0x110000;
@@ -82,13 +106,7 @@ inline std::optional<general_categories> unicode_15_categories(
   // them, which stay Cn).
   std::vector<bool> assigned(code_points);
   std::string line;
-  std::getline(ages, line);  // "# DerivedAge-15.0.0.txt"
-  if (title_version(line, "DerivedAge").value_or(std::pair(0, 0)) <
-      std::pair(15, 0)) {
-    why = "the Unicode data in " + folder + " is older than 15.0: " + line;
-    return std::nullopt;
-  }
-  while (std::getline(ages, line)) {
+  while (std::getline(*ages, line)) {
     const std::size_t semicolon = line.find(';');
     if (line.empty() || line[0] == '#' || semicolon == std::string::npos) {
       continue;
@@ -144,23 +162,15 @@ inline std::optional<general_categories> unicode_15_categories(
 inline std::optional<std::vector<bool>> unicode_15_drawn_as_nothing(
     const general_categories& categories, std::string& why) {
   using namespace unicode_data_detail;
-  const std::string folder = VELMORA_UNICODE_DATA_DIR;
-  std::ifstream properties(folder + "/DerivedCoreProperties.txt");
+  std::optional<std::ifstream> properties =
+      open_data_file("DerivedCoreProperties", why);
   if (!properties) {
-    why = "no DerivedCoreProperties.txt in " + folder +
-          " (Debian's package unicode-data has it)";
     return std::nullopt;
   }
   std::string line;
-  std::getline(properties, line);
-  if (title_version(line, "DerivedCoreProperties").value_or(std::pair(0, 0)) <
-      std::pair(15, 0)) {
-    why = "the Unicode data in " + folder + " is older than 15.0: " + line;
-    return std::nullopt;
-  }
   const std::size_t code_points = categories.size();
   std::vector<bool> drawn(code_points);
-  while (std::getline(properties, line)) {
+  while (std::getline(*properties, line)) {
     const std::size_t semicolon = line.find(';');
     if (line.empty() || line[0] == '#' || semicolon == std::string::npos ||
         trimmed(line.substr(semicolon + 1, line.find('#') - semicolon - 1)) !=
@@ -197,22 +207,14 @@ enum class hangul_syllable_type : unsigned char { none, l, v, t, lv, lvt };
 inline std::optional<std::vector<hangul_syllable_type>>
 unicode_hangul_syllable_types(std::string& why) {
   using namespace unicode_data_detail;
-  const std::string folder = VELMORA_UNICODE_DATA_DIR;
-  std::ifstream types(folder + "/HangulSyllableType.txt");
+  std::optional<std::ifstream> types =
+      open_data_file("HangulSyllableType", why);
   if (!types) {
-    why = "no HangulSyllableType.txt in " + folder +
-          " (Debian's package unicode-data has it)";
     return std::nullopt;
   }
   std::string line;
-  std::getline(types, line);
-  if (title_version(line, "HangulSyllableType").value_or(std::pair(0, 0)) <
-      std::pair(15, 0)) {
-    why = "the Unicode data in " + folder + " is older than 15.0: " + line;
-    return std::nullopt;
-  }
   std::vector<hangul_syllable_type> found(0x110000, hangul_syllable_type::none);
-  while (std::getline(types, line)) {
+  while (std::getline(*types, line)) {
     const std::size_t semicolon = line.find(';');
     if (line.empty() || line[0] == '#' || semicolon == std::string::npos) {
       continue;
