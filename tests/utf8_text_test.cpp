@@ -93,7 +93,8 @@ TEST(TrimWhiteSpace, DropsEveryWhiteSpaceCharacterAtEitherEnd) {
   for (const char32_t c : white_space_code_points) {
     const std::string space = utf8_of(c);
     SCOPED_TRACE(testing::PrintToString(space));
-    EXPECT_EQ("42", trim_white_space(space + "42" + space));
+    const std::string around = space + "42";
+    EXPECT_EQ("42", trim_white_space(around + space));
     EXPECT_EQ("", trim_white_space(space + space));
   }
 }
