@@ -117,7 +117,7 @@ TEST(Memory, PlaysOrSaysSoUnderEveryAddressSpaceLimit) {
   }
   // The game played within plays_for_sure above, so 32 plays in a row come
   // by the 32nd page beyond it, if the game plays as often as it should.
-  const std::size_t last = plays_for_sure + 32 * page;
+  const std::size_t last = plays_for_sure + (32 * page);
   int plays_in_a_row = 0;
   int out_of_memory = 0;
   for (std::size_t limit = enough; plays_in_a_row < 32 && limit < last;

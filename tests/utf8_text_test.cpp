@@ -560,11 +560,14 @@ TEST(KindOnTerminal, FollowsUnicode15) {
   std::string why;
   const std::optional<general_categories> categories =
       unicode_15_categories(why);
+  if (!categories) {
+    GTEST_SKIP() << why;
+  }
   const std::optional<std::vector<bool>> drawn =
-      categories ? unicode_15_drawn_as_nothing(*categories, why) : std::nullopt;
+      unicode_15_drawn_as_nothing(*categories, why);
   const std::optional<std::vector<hangul_syllable_type>> hangul =
       unicode_hangul_syllable_types(why);
-  if (!categories || !drawn || !hangul) {
+  if (!drawn || !hangul) {
     GTEST_SKIP() << why;
   }
   int wrong = 0;
